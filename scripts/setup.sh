@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running the program needs.
+# Skips what is already installed; runs apt-get update only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  g++ make pkg-config cmake ninja-build ccache
+  qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
+  libxlsxwriter-dev libsqlite3-dev sqlite3 libbenchmark-dev
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  poppler-utils unzip xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,13 @@
+#pragma once
+
+// Start-up settings shared by the program, the command-line tool and the tests.
+namespace AppIdentity {
+
+// Organization and application name for QSettings ("Tavo函证系统"), version.
+void apply();
+
+// Maps the font names templates and forms use (宋体, SimSun, 楷体_GB2312, 黑体, ...)
+// to the Chinese fonts installed here, so letters print readable Chinese anywhere.
+void installFontSubstitutions();
+
+} // namespace AppIdentity

@@ -1,0 +1,82 @@
+#include "shell/Dialogs.h"
+
+namespace {
+Dialogs *&current()
+{
+    static Dialogs *d = nullptr;
+    return d;
+}
+
+QMessageBox::Icon toQt(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information: return QMessageBox::Information;
+    case Dialogs::Icon::Question: return QMessageBox::Question;
+    case Dialogs::Icon::Warning: return QMessageBox::Warning;
+    case Dialogs::Icon::Error: return QMessageBox::Critical;
+    case Dialogs::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QFileDialog::Options options(const Dialogs::FileRequest &r)
+{
+    QFileDialog::Options o;
+    if (!r.confirmOverwrite)
+        o |= QFileDialog::DontConfirmOverwrite;
+    return o;
+}
+} // namespace
+
+Dialogs &Dialogs::instance()
+{
+    static QtDialogs real;
+    return current() ? *current() : real;
+}
+
+void Dialogs::setInstance(Dialogs *dialogs)
+{
+    current() = dialogs;
+}
+
+QMessageBox::StandardButton QtDialogs::message(QWidget *parent, const QString &text, Icon icon,
+                                               QMessageBox::StandardButtons buttons,
+                                               const QString &title)
+{
+    QMessageBox box(toQt(icon), title, text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString QtDialogs::openFile(QWidget *parent, const FileRequest &r)
+{
+    QFileDialog dlg(parent, r.title, r.directory, r.filter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setOptions(options(r));
+    if (r.selectedFilter && !r.selectedFilter->isEmpty())
+        dlg.selectNameFilter(*r.selectedFilter);
+    if (!r.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    if (r.selectedFilter)
+        *r.selectedFilter = dlg.selectedNameFilter();
+    return dlg.selectedFiles().constFirst();
+}
+
+QString QtDialogs::saveFile(QWidget *parent, const FileRequest &r)
+{
+    QFileDialog dlg(parent, r.title, r.directory, r.filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOptions(options(r));
+    if (r.selectedFilter && !r.selectedFilter->isEmpty())
+        dlg.selectNameFilter(*r.selectedFilter);
+    if (!r.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    if (r.selectedFilter)
+        *r.selectedFilter = dlg.selectedNameFilter();
+    return dlg.selectedFiles().constFirst();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Shared set-up of every test: settings, runtime and program folder in
+// temporary places, so no test touches the user's own settings or files.
+namespace TestSupport {
+
+// Before the QApplication exists: offscreen platform unless told otherwise,
+// XDG folders in a temporary folder that lives for the whole run.
+void prepareEnvironment();
+// After the QApplication exists: application identity and font substitutions.
+void afterApplication();
+
+// Copies the program folder of the build (resources, blank account set,
+// templates; not executables) into dir and makes it the program folder.
+QString makeProgramFolder(const QTemporaryDir &dir);
+
+// Path of a file below tests/ in the source tree.
+QString testData(const QString &relative);
+// Path of a file below the source tree's root.
+QString sourcePath(const QString &relative);
+
+} // namespace TestSupport
+
+#define TAVO_TEST_MAIN(TestObject)                                                                 \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestSupport::prepareEnvironment();                                                         \
+        QApplication app(argc, argv);                                                              \
+        TestSupport::afterApplication();                                                           \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
