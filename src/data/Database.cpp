@@ -1,0 +1,222 @@
+#include "data/Database.h"
+
+#include "data/Recordset.h"
+#include "data/SqlStatement.h"
+#include "data/TableRecordset.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString propertyKey(const QString &table, const QString &field)
+{
+    return table.toLower() + u'\n' + field.toLower();
+}
+
+// The open error in the program's words; the engine's own text is kept for
+// the cases without one.
+DbResult openError(const QString &path, sqlite3 *db, int rc)
+{
+    const int primary = rc & 0xff;
+    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int number = db ? sqlite3_extended_errcode(db) : rc;
+    switch (primary) {
+    case SQLITE_NOTADB:
+        return DbResult::failure(QStringLiteral("文件 '%1' 不是帐套数据库（无法识别的数据库格式）。").arg(path),
+                                 DbError::NotAccountSet);
+    case SQLITE_CORRUPT:
+        return DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，无法打开。").arg(path), number);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbResult::failure(QStringLiteral("帐套文件 '%1' 正被其他程序使用，无法打开。").arg(path), number);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbResult::failure(QStringLiteral("无法打开帐套文件 '%1'（%2）。").arg(path, engine), number);
+    default:
+        return DbResult::failure(QStringLiteral("打开帐套文件 '%1' 时出错：%2").arg(path, engine), number);
+    }
+}
+
+} // namespace
+
+const QStringList &Database::requiredTables()
+{
+    static const QStringList tables{QStringLiteral("Project"), QStringLiteral("Client"), QStringLiteral("ARAP"),
+                                    QStringLiteral("BankSaving"), QStringLiteral("BankLoan")};
+    return tables;
+}
+
+std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, OpenMode mode)
+{
+    DbResult local;
+    DbResult &r = result ? *result : local;
+    r = {};
+
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        r = DbResult::failure(QStringLiteral("找不到帐套文件 '%1'。").arg(path), DbError::FileNotFound);
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        r = DbResult::failure(QStringLiteral("'%1' 不是文件。").arg(path), DbError::NotAccountSet);
+        return nullptr;
+    }
+
+    std::shared_ptr<Database> db(new Database);
+    db->m_name = path;
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        r = openError(path, db->m_db, rc);
+        sqlite3_close(db->m_db);
+        db->m_db = nullptr;
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db->m_db, 1);
+    // Before anything reads the schema: a hostile file's views and triggers stay inside it.
+    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db->m_db, 5000);
+
+    // Reading the schema is the first read of the file: a file that is not
+    // SQLite fails here, and nothing has been written to it.
+    {
+        SqlStatement list(db->m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        if (!list.isValid()) {
+            r = openError(path, db->m_db, list.prepareResult().errorNumber);
+            return nullptr;
+        }
+        DbResult step;
+        while (list.next(&step)) {
+            const QString name = list.column(0).toString();
+            db->m_tables.insert(name.toLower(), name);
+        }
+        if (!step) {
+            r = openError(path, db->m_db, step.errorNumber);
+            return nullptr;
+        }
+    }
+    QStringList missing;
+    for (const QString &table : requiredTables())
+        if (!db->m_tables.contains(table.toLower()))
+            missing << table;
+    if (!missing.isEmpty()) {
+        r = DbResult::failure(QStringLiteral("文件 '%1' 不是帐套数据库：找不到表 %2。")
+                                  .arg(path, missing.join(QStringLiteral("、"))),
+                              DbError::NotAccountSet);
+        return nullptr;
+    }
+
+    if (mode == OpenMode::ReadWrite && !sqlite3_db_readonly(db->m_db, "main")) {
+        // A file written in WAL mode by another tool goes back to a rollback journal.
+        SqlStatement journal(db->m_db, QStringLiteral("PRAGMA journal_mode"));
+        DbResult step;
+        if (journal.next(&step) && journal.column(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
+            SqlStatement back(db->m_db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+            back.run();
+        }
+    }
+    db->loadFieldProperties();
+    return db;
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+DbResult Database::note(const DbResult &result)
+{
+    m_lastError = result;
+    return result;
+}
+
+DbResult Database::execute(const QString &sql, const QVariantList &params)
+{
+    m_recordsAffected = 0;
+    SqlStatement statement(m_db, sql);
+    if (!statement.isValid())
+        return note(statement.prepareResult());
+    DbResult r = statement.bind(params);
+    if (!r)
+        return note(r);
+    r = statement.run();
+    if (r)
+        m_recordsAffected = sqlite3_changes64(m_db);
+    return note(r);
+}
+
+qint64 Database::lastInsertedKey() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+Recordset Database::openRecordset(const QString &sql, const QVariantList &params)
+{
+    Recordset rs(shared_from_this(), sql, params);
+    note(rs.openResult());
+    return rs;
+}
+
+TableRecordset Database::openTable(const QString &tableName)
+{
+    TableRecordset table(shared_from_this(), tableName);
+    note(table.openResult());
+    return table;
+}
+
+QString Database::tableName(const QString &name) const
+{
+    return m_tables.value(name.toLower());
+}
+
+QString Database::fieldCaption(const QString &table, const QString &field) const
+{
+    return m_properties.value(propertyKey(table, field)).first;
+}
+
+QString Database::fieldDescription(const QString &table, const QString &field) const
+{
+    return m_properties.value(propertyKey(table, field)).second;
+}
+
+QString Database::headerText(const QString &table, const QString &field) const
+{
+    const auto p = m_properties.value(propertyKey(table, field));
+    if (!p.first.isEmpty())
+        return p.first;
+    if (!p.second.isEmpty())
+        return p.second;
+    return field;
+}
+
+void Database::loadFieldProperties()
+{
+    m_properties.clear();
+    if (!m_tables.contains(QStringLiteral("fieldproperty")))
+        return; // an account set without header texts shows the field names
+    SqlStatement q(m_db, QStringLiteral("SELECT TableName, FieldName, Caption, Description FROM FieldProperty"));
+    DbResult step;
+    while (q.next(&step))
+        m_properties.insert(propertyKey(q.column(0).toString(), q.column(1).toString()),
+                            {q.column(2).toString(), q.column(3).toString()});
+}

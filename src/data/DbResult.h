@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// Outcome of an operation of the database layer: success, or failure with the
+// text and number of the error. The layer never shows a message; the window
+// that called it decides what to show.
+//
+// Numbers: SQLite's (extended) result codes for errors of the engine, errno
+// values for file errors, and the numbers below for the layer's own checks.
+struct DbResult
+{
+    bool ok = true;
+    QString errorText;
+    int errorNumber = 0;
+
+    explicit operator bool() const { return ok; }
+
+    static DbResult success() { return {}; }
+    static DbResult failure(QString text, int number = 0) { return {false, std::move(text), number}; }
+};
+
+// Numbers of the layer's own errors, in the range desktop database engines
+// use for the same conditions, so they read familiar in a message.
+namespace DbError {
+enum : int {
+    NotAccountSet = 3049,     // file is no account set (not SQLite, or tables missing)
+    TableNotFound = 3078,     // no such table
+    UpdateWithoutEdit = 3020, // update without edit or addNew
+    NoCurrentRecord = 3021,   // no current record
+    NotUpdatable = 3027,      // record set or field cannot be updated
+    FieldNotUpdatable = 3164, // the key is assigned by the database
+    RecordDeleted = 3167,     // the row went away since it was read
+    FieldTooSmall = 3163,     // text longer than the field size
+    ItemNotFound = 3265,      // no such field
+    IndexNotFound = 3800,     // no such index
+    NoCurrentIndex = 3019,    // seek without index
+    InvalidArgument = 3001,   // e.g. an unknown seek comparison
+    ConversionError = 3421,   // value does not fit the field type
+    Overflow = 6,             // number out of the field's range
+    FileNotFound = 3024,      // no such file
+    DatabaseClosed = 3420,    // the connection was closed
+    OperationAborted = 3008,  // a step failed on purpose (tests)
+};
+} // namespace DbError

@@ -1,0 +1,346 @@
+#include "data/FieldValues.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace FieldValues {
+
+namespace {
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dateText(dt.date());
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool parseNumberText(const QString &text, double *value)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    // Grouping commas only between digits ("12,000.50").
+    static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(,\d{3})+(\.\d*)?$)"));
+    if (grouped.match(t).hasMatch())
+        t.remove(u',');
+    bool ok = false;
+    const double v = t.toDouble(&ok); // C locale: '.' as the decimal point
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+DbResult conversionError(const FieldInfo &field, const QVariant &value)
+{
+    return DbResult::failure(QStringLiteral("数据类型转换错误：字段 '%1' 不能接受值 '%2'。")
+                                 .arg(field.name, toText(value)),
+                             DbError::ConversionError);
+}
+
+// A number from a number, a bool or numeric text; dates are no numbers.
+bool numberFrom(const QVariant &value, double *v)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return parseNumberText(value.toString(), v);
+    case QMetaType::Bool:
+        *v = value.toBool() ? 1 : 0;
+        return true;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return false;
+    default: {
+        bool ok = false;
+        *v = value.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+bool isBlankText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+QString formatNumber(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0"); // also -0
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
+}
+
+QString toText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(value.toDouble());
+    case QMetaType::QDate:
+        return dateText(value.toDate());
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    case QMetaType::QByteArray:
+        return {};
+    default:
+        return value.toString();
+    }
+}
+
+double leadingNumber(const QString &text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+        ++i;
+    const int start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int digits = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    int end = i;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        int j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        int expDigits = 0;
+        while (j < n && text[j] >= u'0' && text[j] <= u'9') {
+            ++j;
+            ++expDigits;
+        }
+        if (expDigits > 0)
+            end = j;
+    }
+    bool ok = false;
+    const double v = text.mid(start, end - start).toDouble(&ok);
+    if (!ok)
+        return 0;
+    return std::isfinite(v) ? v : 0;
+}
+
+bool roundToInt32(double value, qint32 *result)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double r = std::nearbyint(value); // the default rounding: half to even
+    if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+        return false;
+    *result = static_cast<qint32>(r);
+    return true;
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^\s*(\d{4})\s*(?:[-/.]|年)\s*(\d{1,2})\s*(?:[-/.]|月)\s*(\d{1,2})\s*日?)"
+        R"((?:(?:\s+|T)(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?\s*$)"));
+    const auto m = shape.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (!m.captured(4).isEmpty()) {
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(date, time);
+}
+
+QDate parseDate(const QString &text)
+{
+    const QDateTime dt = parseDateTime(text);
+    return dt.isValid() ? dt.date() : QDate();
+}
+
+bool isValidDateText(const QString &text)
+{
+    return parseDateTime(text).isValid();
+}
+
+DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *stored)
+{
+    const bool isNull = !value.isValid() || value.isNull();
+    switch (field.type) {
+    case FieldType::Boolean: {
+        if (isNull || isBlankText(value)) {
+            *stored = 0;
+            return {};
+        }
+        if (value.typeId() == QMetaType::QString) {
+            const QString t = value.toString().trimmed().toLower();
+            if (t == u"true" || t == u"yes" || t == u"on" || t == u"是") {
+                *stored = 1;
+                return {};
+            }
+            if (t == u"false" || t == u"no" || t == u"off" || t == u"否") {
+                *stored = 0;
+                return {};
+            }
+            double v = 0;
+            if (!parseNumberText(t, &v))
+                return conversionError(field, value);
+            *stored = v != 0 ? 1 : 0;
+            return {};
+        }
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (value.typeId() == QMetaType::Bool)
+            *stored = value.toBool() ? 1 : 0;
+        else if (ok)
+            *stored = v != 0 ? 1 : 0;
+        else
+            return conversionError(field, value);
+        return {};
+    }
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long: {
+        if (isNull || isBlankText(value)) {
+            *stored = QVariant();
+            return {};
+        }
+        double v = 0;
+        const bool ok = numberFrom(value, &v);
+        if (!ok)
+            return conversionError(field, value);
+        qint32 r = 0;
+        const bool inRange = roundToInt32(v, &r)
+                             && (field.type != FieldType::Byte || (r >= 0 && r <= 255))
+                             && (field.type != FieldType::Integer || (r >= -32768 && r <= 32767));
+        if (!inRange)
+            return DbResult::failure(QStringLiteral("溢出：字段 '%1' 不能接受值 '%2'。").arg(field.name, toText(value)),
+                                     DbError::Overflow);
+        *stored = static_cast<qlonglong>(r);
+        return {};
+    }
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double: {
+        if (isNull || isBlankText(value)) {
+            *stored = QVariant();
+            return {};
+        }
+        double v = 0;
+        const bool ok = numberFrom(value, &v);
+        if (!ok || !std::isfinite(v))
+            return conversionError(field, value);
+        *stored = v;
+        return {};
+    }
+    case FieldType::Date: {
+        if (isNull || isBlankText(value)) {
+            *stored = QVariant();
+            return {};
+        }
+        if (value.typeId() == QMetaType::QDate) {
+            if (!value.toDate().isValid())
+                return conversionError(field, value);
+            *stored = dateText(value.toDate());
+            return {};
+        }
+        if (value.typeId() == QMetaType::QDateTime) {
+            if (!value.toDateTime().isValid())
+                return conversionError(field, value);
+            *stored = dateTimeText(value.toDateTime());
+            return {};
+        }
+        const QDateTime dt = parseDateTime(value.toString());
+        if (!dt.isValid())
+            return conversionError(field, value);
+        *stored = dateTimeText(dt);
+        return {};
+    }
+    case FieldType::Binary:
+    case FieldType::LongBinary:
+        *stored = isNull ? QVariant() : QVariant(value.toByteArray());
+        return {};
+    default: { // Text, Memo
+        if (isNull) {
+            *stored = QVariant();
+            return {};
+        }
+        const QString text = value.typeId() == QMetaType::QString ? value.toString() : toText(value);
+        if (field.type == FieldType::Text && field.size > 0 && text.size() > field.size)
+            return DbResult::failure(QStringLiteral("字段 '%1' 太小，不能接受所输入的数据（最多 %2 个字符）。")
+                                         .arg(field.name)
+                                         .arg(field.size),
+                                     DbError::FieldTooSmall);
+        *stored = text;
+        return {};
+    }
+    }
+}
+
+QVariant fromStored(const QVariant &stored, int type)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Boolean:
+        if (stored.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double v = stored.toString().toDouble(&ok);
+            if (ok)
+                return v != 0;
+            const QString t = stored.toString().trimmed().toLower();
+            return t == u"true" || t == u"yes";
+        }
+        return stored.toDouble() != 0;
+    case FieldType::Date:
+        if (stored.typeId() == QMetaType::QString) {
+            const QDateTime dt = parseDateTime(stored.toString());
+            if (!dt.isValid())
+                return stored; // not a date after all: shown as stored
+            if (dt.time() == QTime(0, 0))
+                return dt.date();
+            return dt;
+        }
+        return stored;
+    default:
+        return stored;
+    }
+}
+
+} // namespace FieldValues

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/DbResult.h"
+#include "data/FieldInfo.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Conversions between field values, the stored form in the account set and the
+// text that letters and grids show. Stored forms: Yes/No as 0 or 1, numbers as
+// numbers, dates as 'YYYY-MM-DD' (with ' hh:mm:ss' when a time is set), text as text.
+namespace FieldValues {
+
+// The value as letters need it: null -> "", integers without decimals, other
+// numbers in plain form with up to 15 significant digits and no grouping
+// (12.5, 12000.5), Yes/No as "1" or "0", dates as yyyy-MM-dd, text as stored.
+QString toText(const QVariant &value);
+QString formatNumber(double value);
+
+// The number at the start of a text: leading blanks skipped, an optional sign,
+// digits with an optional decimal point and exponent, up to the first character
+// that does not belong to the number. No number gives 0. ("2003年12月31日" -> 2003)
+double leadingNumber(const QString &text);
+// Rounds half to even to a 32-bit integer; false when out of range or not finite.
+bool roundToInt32(double value, qint32 *result);
+
+// A date typed or stored as text: yyyy-M-d, yyyy/M/d, yyyy.M.d or yyyy年M月d日,
+// optionally followed by a time (h:m or h:m:s). Invalid text gives an invalid date.
+QDate parseDate(const QString &text);
+QDateTime parseDateTime(const QString &text);
+bool isValidDateText(const QString &text);
+
+// The value to store for a field, checked against its type: numbers from
+// numbers or numeric text (grouping commas allowed), Yes/No from booleans,
+// numbers or "True"/"False", dates from dates or date text, text limited to the
+// field size. Empty text gives null for numbers and dates, 0 for Yes/No.
+DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *stored);
+
+// The value read from the account set as the field's type presents it: Yes/No
+// as bool, dates as QDate (QDateTime when a time is set), numbers and text as
+// stored; null as an invalid QVariant.
+QVariant fromStored(const QVariant &stored, int type);
+
+} // namespace FieldValues

@@ -1,0 +1,310 @@
+#include "data/TableRecordset.h"
+
+#include "data/Database.h"
+#include "data/FieldValues.h"
+#include "data/SqlStatement.h"
+
+namespace {
+const FieldInfo &emptyField()
+{
+    static const FieldInfo none;
+    return none;
+}
+} // namespace
+
+TableRecordset::TableRecordset(std::shared_ptr<Database> db, const QString &tableName)
+    : m_db(std::move(db))
+{
+    const QString stored = m_db ? m_db->tableName(tableName) : QString();
+    if (stored.isEmpty()) {
+        m_openResult = DbResult::failure(QStringLiteral("找不到表 '%1'。").arg(tableName), DbError::TableNotFound);
+        return;
+    }
+    m_table = stored;
+    SqlStatement info(m_db->handle(), QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
+    DbResult step = info.bind({stored});
+    int keys = 0;
+    QString integerKey;
+    while (step && info.next(&step)) {
+        FieldInfo f;
+        f.name = info.column(0).toString();
+        f.tableName = stored;
+        f.sourceName = f.name;
+        f.declaredType = info.column(1).toString();
+        FieldInfo::typeFromDeclaration(f.declaredType, &f.type, &f.size);
+        f.caption = m_db->fieldCaption(stored, f.name);
+        f.description = m_db->fieldDescription(stored, f.name);
+        if (info.column(2).toInt() > 0) {
+            ++keys;
+            if (f.declaredType.compare(u"INTEGER", Qt::CaseInsensitive) == 0)
+                integerKey = f.name;
+        }
+        m_fields.append(f);
+    }
+    if (!step) {
+        m_openResult = step;
+        return;
+    }
+    if (keys == 1 && !integerKey.isEmpty()) {
+        m_keyColumn = integerKey;
+        m_fields[fieldIndex(integerKey)].isKey = true;
+    } else {
+        m_keyColumn = QStringLiteral("_rowid_");
+    }
+    m_open = true;
+}
+
+TableRecordset::TableRecordset(TableRecordset &&) noexcept = default;
+TableRecordset &TableRecordset::operator=(TableRecordset &&) noexcept = default;
+TableRecordset::~TableRecordset() = default;
+
+void TableRecordset::close()
+{
+    *this = TableRecordset();
+}
+
+const FieldInfo &TableRecordset::field(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        return emptyField();
+    return m_fields.at(index);
+}
+
+int TableRecordset::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+DbResult TableRecordset::noteOnDb(const DbResult &r) const
+{
+    if (m_db)
+        m_db->note(r);
+    return r;
+}
+
+DbResult TableRecordset::setIndex(const QString &indexName)
+{
+    if (!m_open)
+        return noteOnDb(m_openResult);
+    if (indexName.compare(u"PrimaryKey", Qt::CaseInsensitive) != 0)
+        return noteOnDb(DbResult::failure(QStringLiteral("'%1' 不是表 '%2' 的索引。").arg(indexName, m_table),
+                                          DbError::IndexNotFound));
+    m_index = QStringLiteral("PrimaryKey");
+    return noteOnDb({});
+}
+
+DbResult TableRecordset::loadRow(const QString &sql, const QVariantList &params)
+{
+    SqlStatement q(m_db->handle(), sql);
+    if (!q.isValid())
+        return q.prepareResult();
+    DbResult r = q.bind(params);
+    if (!r)
+        return r;
+    if (q.next(&r)) {
+        m_currentKey = q.column(0).toLongLong();
+        m_row.clear();
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_row.append(FieldValues::fromStored(q.column(i + 1), m_fields.at(i).type));
+        m_hasCurrent = true;
+        m_noMatch = false;
+        return {};
+    }
+    if (!r)
+        return r;
+    m_hasCurrent = false;
+    m_noMatch = true;
+    m_row.clear();
+    return {};
+}
+
+DbResult TableRecordset::seek(const QString &comparison, qint64 key)
+{
+    if (!m_open)
+        return noteOnDb(m_openResult);
+    if (!m_db->isOpen())
+        return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
+    if (m_index.isEmpty())
+        return noteOnDb(DbResult::failure(QStringLiteral("表 '%1' 没有设置当前索引，不能查找。").arg(m_table),
+                                          DbError::NoCurrentIndex));
+    const QString op = comparison.trimmed();
+    QString order;
+    if (op == u"=" || op == u">=" || op == u">")
+        order = QStringLiteral("ASC");
+    else if (op == u"<=" || op == u"<")
+        order = QStringLiteral("DESC");
+    else
+        return noteOnDb(DbResult::failure(QStringLiteral("无效的比较运算符 '%1'。").arg(comparison),
+                                          DbError::InvalidArgument));
+    cancelUpdate();
+    const QString key_ = SqlStatement::quoteIdentifier(m_keyColumn);
+    const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 %3 ? ORDER BY %1 %4 LIMIT 1")
+                            .arg(key_, SqlStatement::quoteIdentifier(m_table), op, order);
+    return noteOnDb(loadRow(sql, {key}));
+}
+
+QVariant TableRecordset::value(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        return {};
+    if (m_editing)
+        return m_buffer.value(index);
+    return m_hasCurrent ? m_row.value(index) : QVariant();
+}
+
+QVariant TableRecordset::value(const QString &name) const
+{
+    return value(fieldIndex(name));
+}
+
+QString TableRecordset::text(int index) const
+{
+    return FieldValues::toText(value(index));
+}
+
+QString TableRecordset::text(const QString &name) const
+{
+    return FieldValues::toText(value(name));
+}
+
+DbResult TableRecordset::edit()
+{
+    if (!m_open)
+        return noteOnDb(m_openResult);
+    if (!m_hasCurrent)
+        return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
+    m_editing = true;
+    m_adding = false;
+    m_buffer = m_row;
+    m_stored = QVariantList(m_fields.size());
+    m_dirty = QList<bool>(m_fields.size(), false);
+    return noteOnDb({});
+}
+
+DbResult TableRecordset::addNew()
+{
+    if (!m_open)
+        return noteOnDb(m_openResult);
+    m_editing = true;
+    m_adding = true;
+    m_buffer = QVariantList(m_fields.size());
+    m_stored = QVariantList(m_fields.size());
+    m_dirty = QList<bool>(m_fields.size(), false);
+    return noteOnDb({});
+}
+
+DbResult TableRecordset::setValue(int index, const QVariant &value)
+{
+    if (index < 0 || index >= m_fields.size())
+        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index), DbError::ItemNotFound));
+    const FieldInfo &f = m_fields.at(index);
+    if (!m_editing)
+        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(f.name),
+                                          DbError::UpdateWithoutEdit));
+    if (f.isKey)
+        return noteOnDb(DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
+                                          DbError::FieldNotUpdatable));
+    QVariant stored;
+    const DbResult r = FieldValues::toStored(f, value, &stored);
+    if (!r)
+        return noteOnDb(r);
+    m_stored[index] = stored;
+    m_buffer[index] = FieldValues::fromStored(stored, f.type);
+    m_dirty[index] = true;
+    return noteOnDb({});
+}
+
+DbResult TableRecordset::setValue(const QString &name, const QVariant &value)
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound));
+    return setValue(index, value);
+}
+
+void TableRecordset::cancelUpdate()
+{
+    m_editing = false;
+    m_adding = false;
+    m_buffer.clear();
+    m_stored.clear();
+    m_dirty.clear();
+}
+
+DbResult TableRecordset::update()
+{
+    if (!m_editing)
+        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就调用了 Update。"),
+                                          DbError::UpdateWithoutEdit));
+    if (!m_db->isOpen())
+        return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_dirty.at(i))
+            continue;
+        columns << SqlStatement::quoteIdentifier(m_fields.at(i).name);
+        values << m_stored.at(i);
+    }
+    const QString table = SqlStatement::quoteIdentifier(m_table);
+    if (m_adding) {
+        DbResult r;
+        if (columns.isEmpty()) {
+            r = m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            r = m_db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                              values);
+        }
+        if (!r)
+            return r;
+        m_lastModified = m_db->lastInsertedKey();
+        cancelUpdate(); // the current row stays what it was before addNew
+        return noteOnDb({});
+    }
+    if (!columns.isEmpty()) {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral(" = ?");
+        values << m_currentKey;
+        const DbResult r = m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                             .arg(table, sets.join(QStringLiteral(", ")),
+                                                  SqlStatement::quoteIdentifier(m_keyColumn)),
+                                         values);
+        if (!r)
+            return r;
+        if (m_db->recordsAffected() == 0) {
+            cancelUpdate();
+            m_hasCurrent = false;
+            return noteOnDb(DbResult::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted));
+        }
+        m_row = m_buffer;
+    }
+    m_lastModified = m_currentKey;
+    cancelUpdate();
+    return noteOnDb({});
+}
+
+DbResult TableRecordset::deleteRecord()
+{
+    if (!m_open)
+        return noteOnDb(m_openResult);
+    if (!m_hasCurrent)
+        return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
+    cancelUpdate();
+    const DbResult r = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                         .arg(SqlStatement::quoteIdentifier(m_table),
+                                              SqlStatement::quoteIdentifier(m_keyColumn)),
+                                     {m_currentKey});
+    if (!r)
+        return r;
+    m_hasCurrent = false;
+    m_row.clear();
+    return noteOnDb({});
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+// Account sets for the data tests: a real SQLite file made from the program's
+// schema.sql and fixture scripts below tests/data/data/.
+namespace AccountSetFixture {
+
+// Runs an SQL script on the file at path (creating it); empty text on success.
+inline QString runScript(const QString &path, const QString &script)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        const QString e = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return e;
+    }
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &err);
+    QString e;
+    if (rc != SQLITE_OK)
+        e = err ? QString::fromUtf8(err) : QStringLiteral("error %1").arg(rc);
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return e;
+}
+
+inline QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Builds path from the schema and the named fixtures ("engagement", "banks", ...).
+inline bool build(const QString &path, const QStringList &fixtures = {})
+{
+    QFile::remove(path);
+    QString e = runScript(path, readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
+    if (!e.isEmpty()) {
+        qWarning("schema: %s", qPrintable(e));
+        return false;
+    }
+    for (const QString &name : fixtures) {
+        const QString script = readText(TestSupport::testData(QStringLiteral("data/data/%1.sql").arg(name)));
+        if (script.isEmpty()) {
+            qWarning("fixture %s missing", qPrintable(name));
+            return false;
+        }
+        e = runScript(path, script);
+        if (!e.isEmpty()) {
+            qWarning("fixture %s: %s", qPrintable(name), qPrintable(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace AccountSetFixture
