@@ -20,8 +20,10 @@ inline std::shared_ptr<Database> openAccountSet(const QString &path, const QStri
                                                 const QString &extraSql = {})
 {
     QFile::remove(path);
+    // Scratch files: no need to wait for the disk after every script.
+    const QString fast = QStringLiteral("PRAGMA synchronous = OFF;\n");
     QString e = AccountSetFixture::runScript(
-        path, AccountSetFixture::readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
+        path, fast + AccountSetFixture::readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
     for (const QString &name : fixtures) {
         if (!e.isEmpty())
             break;
@@ -30,10 +32,10 @@ inline std::shared_ptr<Database> openAccountSet(const QString &path, const QStri
         if (script.isEmpty())
             e = QStringLiteral("fixture %1 missing").arg(name);
         else
-            e = AccountSetFixture::runScript(path, script);
+            e = AccountSetFixture::runScript(path, fast + script);
     }
     if (e.isEmpty() && !extraSql.isEmpty())
-        e = AccountSetFixture::runScript(path, extraSql);
+        e = AccountSetFixture::runScript(path, fast + extraSql);
     if (!e.isEmpty()) {
         qWarning("account set %s: %s", qPrintable(path), qPrintable(e));
         return nullptr;
