@@ -275,10 +275,12 @@ void BarBand::buildStatusPanel(BarTool *tool)
     label->setFrameShadow(QFrame::Sunken);
     label->setContentsMargins(4, 0, 4, 0);
     label->setMinimumWidth(80);
-    // The first panel takes the room that is left; the others keep to the right.
-    if (m_tools.size() == 1)
+    // The first panel takes the room that is left, whatever its text; the
+    // others keep to the right.
+    if (m_tools.size() == 1) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_statusBar->addWidget(label, 1);
-    else
+    } else
         m_statusBar->addPermanentWidget(label);
     tool->attachLabel(label);
 }

@@ -105,7 +105,7 @@ QIcon vAlign(int where)
 QIcon borders(int which)
 {
     return drawn([=](QPainter &p) {
-        p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+        p.setPen(QPen(QColor(100, 100, 100), 1.2, Qt::DotLine));
         p.drawRect(QRectF(4.5, 4.5, 23, 23));
         p.drawLine(QPointF(16, 4.5), QPointF(16, 27.5));
         p.drawLine(QPointF(4.5, 16), QPointF(27.5, 16));
@@ -235,7 +235,7 @@ QIcon make(const QString &name)
         {QStringLiteral("miFoTop"), [] { return vAlign(0); }},
         {QStringLiteral("miFoMiddle"), [] { return vAlign(1); }},
         {QStringLiteral("miFoBottom"), [] { return vAlign(2); }},
-        {QStringLiteral("边框(B)"), [] { return borders(0); }},
+        {QStringLiteral("边框(B)"), [] { return borders(2); }},
         {QStringLiteral("miBorderNone"), [] { return borders(0); }},
         {QStringLiteral("miBorderOutside"), [] { return borders(1); }},
         {QStringLiteral("miBorderAll"), [] { return borders(2); }},

@@ -54,7 +54,8 @@ public:
     QString description() const { return m_description; }
     void setDescription(const QString &text);
     // What the status bar shows while the pointer is on the tool: the first
-    // non-empty of description and tool tip, else the caption as displayed.
+    // non-empty of description and tool tip, else the caption, each as the
+    // user reads it (without the access-key marker "&").
     QString hoverText() const;
 
     // Name of the band this tool opens as its sub-menu ("" for none).

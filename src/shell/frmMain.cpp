@@ -10,7 +10,7 @@
 #include "shell/mdlGlobalHZ.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -303,7 +303,9 @@ void frmMain::activateChild(QWidget *child)
     if (sub->isHidden())
         sub->show();
     m_mdi->setActiveSubWindow(sub);
-    child->setFocus();
+    // The sub-window hands the focus on to the control last used in it.
+    if (!sub->isAncestorOf(QApplication::focusWidget()))
+        sub->setFocus(Qt::OtherFocusReason);
     updateWindowListTools();
 }
 

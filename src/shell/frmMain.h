@@ -48,12 +48,13 @@ public:
     void activateChild(QWidget *child);
     // The document windows in the order they were opened.
     QList<QWidget *> childWindows() const;
-    // The first document window of a type that satisfies a condition.
+    // The first document window of a type (a window class or an interface
+    // such as ChildWindow) that satisfies a condition.
     template <class T>
     T *findChildWindow(const std::function<bool(T *)> &match = {}) const
     {
         for (QWidget *w : childWindows())
-            if (T *t = qobject_cast<T *>(w); t && (!match || match(t)))
+            if (T *t = dynamic_cast<T *>(w); t && (!match || match(t)))
                 return t;
         return nullptr;
     }

@@ -153,6 +153,7 @@ public:
 // windows can be looked at without a display.
 inline void keepPicture(QWidget *w, const QString &name)
 {
+    QCoreApplication::sendPostedEvents(); // pending layouts first
     const QPixmap shot = w->grab();
     QVERIFY(!shot.isNull());
     const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR");

@@ -149,6 +149,9 @@ private slots:
         QCOMPARE(main->findChildWindow<QWidget>([](QWidget *w) { return w->windowTitle() == "b"; }),
                  children.at(1));
         QVERIFY(!main->findChildWindow<QWidget>([](QWidget *w) { return w->windowTitle() == "z"; }));
+        QCOMPARE(main->findChildWindow<ChildWindow>(), static_cast<ChildWindow *>(children.at(0)));
+        QCOMPARE(main->findChildWindow<TestChild>([](TestChild *c) { return c->windowTitle() == "b"; }),
+                 children.at(1));
 
         // Adding a window that is already there brings it to the front.
         QMdiSubWindow *sub = main->addChild(children.at(0));

@@ -324,6 +324,49 @@ private slots:
         QCOMPARE(main->AB()->band("barStatus")->tool("Msg")->label()->text(), shown);
     }
 
+    // A message is drawn at once, before a long operation that follows; the
+    // return to "就绪" waits for the next turn of the event loop.
+    void setMessageDrawsAtOnce()
+    {
+        frmMain *main = startMain();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCoreApplication::processEvents();
+        QLabel *msg = main->AB()->band("barStatus")->tool("Msg")->label();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        msg->installEventFilter(&counter);
+        main->SetMessage("正在压缩数据....");
+        QVERIFY(counter.paints > 0);
+        counter.paints = 0;
+        main->SetMessage("");
+        QCOMPARE(counter.paints, 0);
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(msg->text(), QString("就绪"));
+    }
+
+    // Before the bar's own customisation menu opens, two of its entries go.
+    void customisationMenuLosesTwoEntries()
+    {
+        frmMain *main = startMain();
+        BarBand *custom = main->AB()->addBand("SysCustomize", "", BarBand::Kind::Popup);
+        for (const char *key : {"-2147467260", "keep", "-2147483648"})
+            custom->addTool(0, key)->setCaption(key);
+        BarBand *other = main->AB()->addBand("Other", "", BarBand::Kind::Popup);
+        other->addTool(0, "-2147467260");
+        emit custom->menu()->aboutToShow();
+        emit other->menu()->aboutToShow();
+        QCOMPARE(custom->tools().size(), 1);
+        QCOMPARE(custom->tools().at(0)->name(), QString("keep"));
+        QCOMPARE(custom->menu()->actions().size(), 1);
+        QCOMPARE(other->tools().size(), 1);
+    }
+
     // Child windows show pop-up bands as context menus and switch the format bar.
     void barServicesForChildWindows()
     {
@@ -332,6 +375,7 @@ private slots:
         QMenu *edit = main->AB()->band("PopEdit")->menu();
         main->popupBand("PopEdit", main->mapToGlobal(QPoint(50, 80)));
         QTRY_VERIFY(edit->isVisible());
+        keepPicture(edit, "popup-edit");
         edit->hide();
         main->popupBand("PopSelectCheck", main->mapToGlobal(QPoint(60, 90)));
         QTRY_VERIFY(main->AB()->band("PopSelectCheck")->menu()->isVisible());
@@ -350,6 +394,10 @@ private slots:
         QVERIFY(main->AB()->band("barFormat")->toolBar()->isVisible());
         QVERIFY(spreadColRowShown());
         keepPicture(main, "main-format-bar");
+        main->popupBand("PopEdit", main->mapToGlobal(QPoint(50, 80)));
+        QTRY_VERIFY(edit->isVisible());
+        keepPicture(edit, "popup-edit-rows-columns");
+        edit->hide();
         main->ShowFormatBar(false);
         QVERIFY(!main->AB()->band("barFormat")->toolBar()->isVisible());
         for (BarTool *t : main->AB()->tools("toolSpreadColRow"))

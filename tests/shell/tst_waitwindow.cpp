@@ -218,7 +218,7 @@ private slots:
         main->addChild(child);
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
-        child->editor->setFocus();
+        main->activateChild(child); // the focus goes into the window
         QCOMPARE(QApplication::focusWidget(), child->editor);
 
         app->WaitWindow("基本信息已经修改!", 2000);
