@@ -224,6 +224,43 @@ private slots:
         QCOMPARE(loaded.displayText(6, 3), QStringLiteral("2024年12月31日"));
     }
 
+    // A file written by hand, as the shipped templates are: the format is a
+    // contract, not whatever the writer happens to produce.
+    void handWrittenFile()
+    {
+        Sheet s;
+        QString error;
+        QVERIFY2(SheetFile::load(s, TestSupport::testData(QStringLiteral("grid/data/letter_sample.ss6")), &error),
+                 qPrintable(error));
+        QCOMPARE(s.columnCount(), 6);
+        QCOMPARE(s.rowCount(), 12);
+        QCOMPARE(s.columnHeaderText(1), QStringLiteral("项目"));
+        QCOMPARE(s.cellText(1, 1), QStringLiteral("询 证 函"));
+        QCOMPARE(s.cellStyle(1, 1).fontName, QStringLiteral("楷体_GB2312"));
+        QCOMPARE(s.cellStyle(1, 1).fontSize, 22.5);
+        QCOMPARE(s.cellStyle(1, 1).hAlign, HAlign::Center);
+        QCOMPARE(s.cellStyle(2, 5).borders[BorderBottom].line, BorderLine::Thin);
+        QCOMPARE(s.cellType(5, 9), CellType::Number); // column style
+        QCOMPARE(s.displayText(5, 6), QStringLiteral("12,000.50"));
+        QCOMPARE(s.columnFieldName(5), QStringLiteral("Money"));
+        QCOMPARE(s.columnWidth(1), 3720);
+        QVERIFY(s.isColumnHidden(6));
+        QCOMPARE(s.columnItemData(6), 1);
+        QCOMPARE(s.rowHeight(1), 720);
+        QCOMPARE(s.pageBreakRows(), std::vector<int>{7});
+        QVERIFY(s.isRowHidden(12));
+        QCOMPARE(s.cellSpan(3, 4).span, (SheetSpan{2, 3, 3, 2}));
+        QCOMPARE(s.cellSpan(6, 1).status, SpanStatus::Inside);
+        QCOMPARE(s.printSettings().orientation, PrintOrientation::Landscape);
+        QCOMPARE(s.printSettings().marginTop, 432);
+        QVERIFY(!s.printSettings().printGrid);
+        QVERIFY(s.printSettings().printColHeaders);
+        QVERIFY(!s.displaySettings().showHorizontalGridLines);
+        QVERIFY(s.displaySettings().showVerticalGridLines);
+        QCOMPARE(s.lastUsedRow(), 6);
+        QCOMPARE(s.lastUsedColumn(), 5);
+    }
+
     void dataOnly()
     {
         const Sheet original = fullSheet();
