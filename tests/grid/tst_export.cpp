@@ -540,6 +540,39 @@ private slots:
     }
     void missingFolder_data() { replacesEarlierFile_data(); }
 
+    // The replace step itself fails (the name is taken by a folder): the
+    // temporary file is removed and the folder stays as it was.
+    void targetIsFolder()
+    {
+        QFETCH(ExportFormat, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("taken.") + extension(format));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+        QString error;
+        QVERIFY(!writeSheet(letterSheet(), format, path, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("无法保存文件")), qPrintable(error));
+        QVERIFY(QFileInfo(path + QStringLiteral("/inner")).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QFileInfo(path).fileName()}));
+    }
+    void targetIsFolder_data() { replacesEarlierFile_data(); }
+
+    // Captions: the first row of the worksheet, repeated on every printed page.
+    void xlsxCaptions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("records.xlsx"));
+        QVERIFY(writeSheet(recordSheet(), ExportFormat::Excel, path));
+        const QByteArray workbook = unzipped(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(workbook.contains("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Sheet1!$1:$1</definedName>"),
+                 workbook.constData());
+        const QByteArray sheet = unzipped(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(matches(sheet, QStringLiteral("<c r=\"[A-D]1\"[^>]*><is><t>([^<]*)</t>")),
+                 QStringList({QStringLiteral("编号"), QStringLiteral("选择"), QStringLiteral("客户名称"),
+                              QStringLiteral("应收款数")}));
+        QCOMPARE(matches(sheet, QStringLiteral("<col min=\"(\\d+)\"[^>]*hidden=\"1\"")), QStringList({"1"}));
+    }
+
     void emptySheet_data() { replacesEarlierFile_data(); }
     void emptySheet()
     {

@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("HTML into .xlsx") << HtmlEntry << "c.xlsx" << QByteArray("<!DOCTYPE html>");
         QTest::newRow("XML into .html") << XmlEntry << "d.html" << QByteArray("<?xml version=\"1.0\"");
         QTest::newRow("text into .xml") << TextEntry << "e.xml" << QByteArray("\xEF\xBB\xBF询证函");
-        QTest::newRow("Chinese name") << TextEntry << "函证 导出.txt" << QByteArray("\xEF\xBB\xBF询证函");
+        QTest::newRow("Chinese name") << ExcelEntry << "函证 导出.xlsx" << QByteArray("PK\x03\x04");
     }
     // The entry left selected chooses the format, whatever the name says; the
     // wait window tells where the file went, for three seconds.
