@@ -1,11 +1,6 @@
-#include "shell/AppIdentity.h"
-
-#include <QApplication>
+#include "shell/mdlGlobalHZ.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppIdentity::apply();
-    AppIdentity::installFontSubstitutions();
-    return 0;
+    return Main(argc, argv);
 }

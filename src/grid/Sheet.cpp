@@ -399,6 +399,28 @@ quint32 Sheet::cellStyleIndex(int col, int row) const
     return columnStyleIndex(col);
 }
 
+void Sheet::setCellStyleIndex(const SheetRange &block, quint32 index)
+{
+    const std::optional<SheetRange> b = resolve(block);
+    if (!b || index >= d.styles.size())
+        return;
+    const int c1 = b->col1, c2 = b->col2;
+    transformRows(b->row1, b->row2, [c1, c2, index](RowCells &cells) {
+        if (cells.styles.size() < size_t(c2) + 1)
+            cells.styles.resize(size_t(c2) + 1, 0);
+        std::fill(cells.styles.begin() + c1, cells.styles.begin() + c2 + 1, index + 1);
+    });
+    emitCells(c1, b->row1, c2, b->row2);
+}
+
+void Sheet::setColumnStyleIndex(int col, quint32 index)
+{
+    if (col < 0 || col > columnCount() || index >= d.styles.size())
+        return;
+    d.columns[size_t(col)].style = index;
+    emitCells(col, 1, col, rowCount());
+}
+
 bool Sheet::cellHasOwnStyle(int col, int row) const
 {
     if (row < 0 || row > rowCount() || col < 0)

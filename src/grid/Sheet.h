@@ -110,6 +110,10 @@ public:
     const SheetStyle &cellStyle(int col, int row) const { return style(cellStyleIndex(col, row)); }
     bool cellHasOwnStyle(int col, int row) const;
     quint32 columnStyleIndex(int col) const;
+    // Give the cells of a block (no -1) a style of their own by table index, or
+    // set a column's style; an index outside the table is ignored.
+    void setCellStyleIndex(const SheetRange &block, quint32 index);
+    void setColumnStyleIndex(int col, quint32 index);
 
     // Style writes. A range with row -1 sets the column's style (which new rows
     // take) and every own style of those columns; otherwise each cell of the
@@ -255,6 +259,8 @@ public:
     const ColumnData &columnData(int col) const { return d.columns[size_t(col)]; }
 
 private:
+    friend class SheetFile; // builds rows directly when loading
+
     struct Data
     {
         std::vector<RowData> rows;       // index 0 = column header row

@@ -1,0 +1,797 @@
+#include "grid/SheetFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <tuple>
+
+namespace {
+
+constexpr int MaxNameLength = 256;
+constexpr int MaxFormatLength = 256;
+
+const char *cellTypeName(CellType t)
+{
+    switch (t) {
+    case CellType::Date:
+        return "date";
+    case CellType::Edit:
+        return "edit";
+    case CellType::StaticText:
+        return "static";
+    case CellType::CheckBox:
+        return "checkbox";
+    case CellType::Number:
+        return "number";
+    }
+    return "edit";
+}
+
+std::optional<CellType> cellTypeFromName(const QString &name)
+{
+    for (CellType t : {CellType::Date, CellType::Edit, CellType::StaticText, CellType::CheckBox, CellType::Number}) {
+        if (name == QLatin1String(cellTypeName(t)))
+            return t;
+    }
+    return std::nullopt;
+}
+
+QJsonValue colorValue(const QColor &c)
+{
+    return c.isValid() ? QJsonValue(c.name(QColor::HexRgb)) : QJsonValue();
+}
+
+// ---- writing -----------------------------------------------------------------------
+
+QJsonObject styleObject(const SheetStyle &s)
+{
+    const SheetStyle def;
+    QJsonObject o;
+    if (s.fontName != def.fontName)
+        o[QLatin1String("font")] = s.fontName;
+    if (s.fontSize != def.fontSize)
+        o[QLatin1String("size")] = s.fontSize;
+    auto flag = [&o](const char *key, bool value) {
+        if (value)
+            o[QLatin1String(key)] = true;
+    };
+    flag("bold", s.bold);
+    flag("italic", s.italic);
+    flag("underline", s.underline);
+    flag("wrap", s.wordWrap);
+    flag("locked", s.locked);
+    if (s.hAlign != def.hAlign)
+        o[QLatin1String("h")] = int(s.hAlign);
+    if (s.vAlign != def.vAlign)
+        o[QLatin1String("v")] = int(s.vAlign);
+    if (s.foreColor.isValid())
+        o[QLatin1String("fore")] = colorValue(s.foreColor);
+    if (s.backColor.isValid())
+        o[QLatin1String("back")] = colorValue(s.backColor);
+    if (std::any_of(s.borders.begin(), s.borders.end(), [](const SheetBorder &b) { return b.isSet(); })) {
+        QJsonArray borders;
+        for (const SheetBorder &b : s.borders)
+            borders.append(b.isSet() ? QJsonValue(QJsonArray{int(b.line), colorValue(b.color)}) : QJsonValue());
+        o[QLatin1String("borders")] = borders;
+    }
+    if (s.type != def.type)
+        o[QLatin1String("type")] = QLatin1String(cellTypeName(s.type));
+    if (s.maxLength != def.maxLength)
+        o[QLatin1String("maxLength")] = s.maxLength;
+    if (s.numberFormat != def.numberFormat)
+        o[QLatin1String("numberFormat")] = s.numberFormat;
+    if (s.dateFormat != def.dateFormat)
+        o[QLatin1String("dateFormat")] = s.dateFormat;
+    return o;
+}
+
+QJsonObject printObject(const SheetPrintSettings &p)
+{
+    QJsonObject o;
+    o[QLatin1String("marginLeft")] = p.marginLeft;
+    o[QLatin1String("marginRight")] = p.marginRight;
+    o[QLatin1String("marginTop")] = p.marginTop;
+    o[QLatin1String("marginBottom")] = p.marginBottom;
+    o[QLatin1String("orientation")] = int(p.orientation);
+    o[QLatin1String("colHeaders")] = p.printColHeaders;
+    o[QLatin1String("rowHeaders")] = p.printRowHeaders;
+    o[QLatin1String("grid")] = p.printGrid;
+    o[QLatin1String("border")] = p.printBorder;
+    o[QLatin1String("usedAreaOnly")] = p.printUsedAreaOnly;
+    o[QLatin1String("color")] = p.printColor;
+    o[QLatin1String("shadows")] = p.printShadows;
+    o[QLatin1String("printType")] = p.printType;
+    if (!p.header.isEmpty())
+        o[QLatin1String("header")] = p.header;
+    if (!p.footer.isEmpty())
+        o[QLatin1String("footer")] = p.footer;
+    return o;
+}
+
+QJsonObject displayObject(const SheetDisplaySettings &s)
+{
+    QJsonObject o;
+    o[QLatin1String("hGridLines")] = s.showHorizontalGridLines;
+    o[QLatin1String("vGridLines")] = s.showVerticalGridLines;
+    o[QLatin1String("colHeaders")] = s.showColumnHeaders;
+    o[QLatin1String("rowHeaders")] = s.showRowHeaders;
+    o[QLatin1String("alternateRows")] = s.alternateRows;
+    const std::pair<const char *, const QColor *> colors[] = {
+        {"headerBack", &s.headerBackColor},       {"selectionBack", &s.selectionBackColor},
+        {"selectionFore", &s.selectionForeColor}, {"lockedBack", &s.lockedBackColor},
+        {"oddRowBack", &s.oddRowBackColor},       {"oddRowFore", &s.oddRowForeColor},
+        {"evenRowBack", &s.evenRowBackColor},     {"evenRowFore", &s.evenRowForeColor},
+    };
+    for (const auto &[key, color] : colors) {
+        if (color->isValid())
+            o[QLatin1String(key)] = colorValue(*color);
+    }
+    if (!s.calendarShortDayNames.isEmpty())
+        o[QLatin1String("calendarDays")] = QJsonArray::fromStringList(s.calendarShortDayNames);
+    if (!s.calendarOkText.isEmpty())
+        o[QLatin1String("calendarOk")] = s.calendarOkText;
+    if (!s.calendarCancelText.isEmpty())
+        o[QLatin1String("calendarCancel")] = s.calendarCancelText;
+    return o;
+}
+
+// ---- reading -----------------------------------------------------------------------
+
+// Reads values with their checks; the first fault is kept and ends the read.
+class Reader
+{
+public:
+    QString error;
+
+    bool fail(const QString &path, const QString &what)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("%1 %2").arg(path, what);
+        return false;
+    }
+
+    bool integer(const QJsonValue &v, const QString &path, qint64 min, qint64 max, qint64 *out)
+    {
+        const double x = v.toDouble(std::nan(""));
+        if (!v.isDouble() || !std::isfinite(x) || std::floor(x) != x || x < double(min) || x > double(max))
+            return fail(path, QStringLiteral("必须是 %1 到 %2 之间的整数").arg(min).arg(max));
+        *out = qint64(x);
+        return true;
+    }
+    bool integer(const QJsonValue &v, const QString &path, qint64 min, qint64 max, int *out)
+    {
+        qint64 x = 0;
+        if (!integer(v, path, min, max, &x))
+            return false;
+        *out = int(x);
+        return true;
+    }
+    bool boolean(const QJsonValue &v, const QString &path, bool *out)
+    {
+        if (!v.isBool())
+            return fail(path, QStringLiteral("必须是 true 或 false"));
+        *out = v.toBool();
+        return true;
+    }
+    bool string(const QJsonValue &v, const QString &path, int maxLength, QString *out)
+    {
+        if (!v.isString())
+            return fail(path, QStringLiteral("必须是文字"));
+        const QString s = v.toString();
+        if (s.size() > maxLength)
+            return fail(path, QStringLiteral("太长（超过 %1 个字符）").arg(maxLength));
+        *out = s;
+        return true;
+    }
+    bool color(const QJsonValue &v, const QString &path, QColor *out)
+    {
+        if (v.isNull()) {
+            *out = QColor();
+            return true;
+        }
+        const QString s = v.toString();
+        static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+        if (!v.isString() || !hex.match(s).hasMatch())
+            return fail(path, QStringLiteral("不是颜色（应为 #RRGGBB）"));
+        *out = QColor(s);
+        return true;
+    }
+    bool object(const QJsonValue &v, const QString &path, QJsonObject *out)
+    {
+        if (!v.isObject())
+            return fail(path, QStringLiteral("必须是对象"));
+        *out = v.toObject();
+        return true;
+    }
+    bool array(const QJsonValue &v, const QString &path, QJsonArray *out)
+    {
+        if (!v.isArray())
+            return fail(path, QStringLiteral("必须是数组"));
+        *out = v.toArray();
+        return true;
+    }
+
+    static QString join(const QString &path, const char *key)
+    {
+        return path.isEmpty() ? QString::fromLatin1(key) : path + QLatin1Char('.') + QLatin1String(key);
+    }
+
+    // Optional members: absent keeps the default.
+    bool optInt(const QJsonObject &o, const QString &path, const char *key, qint64 min, qint64 max, int *out)
+    {
+        const auto it = o.constFind(QLatin1String(key));
+        return it == o.constEnd() || integer(it.value(), join(path, key), min, max, out);
+    }
+    bool optBool(const QJsonObject &o, const QString &path, const char *key, bool *out)
+    {
+        const auto it = o.constFind(QLatin1String(key));
+        return it == o.constEnd() || boolean(it.value(), join(path, key), out);
+    }
+    bool optString(const QJsonObject &o, const QString &path, const char *key, int maxLength, QString *out)
+    {
+        const auto it = o.constFind(QLatin1String(key));
+        return it == o.constEnd()
+            || string(it.value(), join(path, key), maxLength, out);
+    }
+    bool optColor(const QJsonObject &o, const QString &path, const char *key, QColor *out)
+    {
+        const auto it = o.constFind(QLatin1String(key));
+        return it == o.constEnd() || color(it.value(), join(path, key), out);
+    }
+
+    bool style(const QJsonValue &v, const QString &path, SheetStyle *out)
+    {
+        QJsonObject o;
+        if (!object(v, path, &o))
+            return false;
+        SheetStyle s;
+        int h = int(s.hAlign), va = int(s.vAlign);
+        QString type;
+        if (!optString(o, path, "font", MaxNameLength, &s.fontName) || !optBool(o, path, "bold", &s.bold)
+            || !optBool(o, path, "italic", &s.italic) || !optBool(o, path, "underline", &s.underline)
+            || !optBool(o, path, "wrap", &s.wordWrap) || !optBool(o, path, "locked", &s.locked)
+            || !optInt(o, path, "h", 0, 2, &h) || !optInt(o, path, "v", 0, 2, &va)
+            || !optColor(o, path, "fore", &s.foreColor) || !optColor(o, path, "back", &s.backColor)
+            || !optString(o, path, "type", 16, &type)
+            || !optInt(o, path, "maxLength", 0, SheetFile::MaxTextLength, &s.maxLength)
+            || !optString(o, path, "numberFormat", MaxFormatLength, &s.numberFormat)
+            || !optString(o, path, "dateFormat", MaxFormatLength, &s.dateFormat))
+            return false;
+        if (s.fontName.trimmed().isEmpty())
+            return fail(path + QLatin1String(".font"), QStringLiteral("不能为空"));
+        if (o.contains(QLatin1String("size"))) {
+            const QJsonValue size = o.value(QLatin1String("size"));
+            if (!size.isDouble() || !(size.toDouble() > 0) || size.toDouble() > 1638)
+                return fail(path + QLatin1String(".size"), QStringLiteral("必须是 0 到 1638 之间的字号"));
+            s.fontSize = size.toDouble();
+        }
+        s.hAlign = HAlign(h);
+        s.vAlign = VAlign(va);
+        if (!type.isNull()) {
+            const std::optional<CellType> t = cellTypeFromName(type);
+            if (!t)
+                return fail(path + QLatin1String(".type"), QStringLiteral("不是已知的单元格类型"));
+            s.type = *t;
+        }
+        if (o.contains(QLatin1String("borders"))) {
+            QJsonArray borders;
+            const QString bpath = path + QLatin1String(".borders");
+            if (!array(o.value(QLatin1String("borders")), bpath, &borders))
+                return false;
+            if (borders.size() != 4)
+                return fail(bpath, QStringLiteral("必须有 4 项（左、右、上、下）"));
+            for (int i = 0; i < 4; ++i) {
+                const QString ipath = QStringLiteral("%1[%2]").arg(bpath).arg(i);
+                if (borders.at(i).isNull())
+                    continue;
+                QJsonArray pair;
+                if (!array(borders.at(i), ipath, &pair))
+                    return false;
+                if (pair.size() != 2)
+                    return fail(ipath, QStringLiteral("必须是 [线型, 颜色]"));
+                int line = 0;
+                QColor c;
+                if (!integer(pair.at(0), ipath + QLatin1String("[0]"), 0, int(BorderLine::Double), &line)
+                    || !color(pair.at(1), ipath + QLatin1String("[1]"), &c))
+                    return false;
+                s.borders[size_t(i)] = SheetBorder{BorderLine(line), c.isValid() ? c : QColor(Qt::black)};
+            }
+        }
+        *out = s;
+        return true;
+    }
+
+    bool print(const QJsonValue &v, const QString &path, SheetPrintSettings *p)
+    {
+        QJsonObject o;
+        if (!object(v, path, &o))
+            return false;
+        int orientation = int(p->orientation);
+        if (!optInt(o, path, "marginLeft", 0, SheetFile::MaxTwips, &p->marginLeft)
+            || !optInt(o, path, "marginRight", 0, SheetFile::MaxTwips, &p->marginRight)
+            || !optInt(o, path, "marginTop", 0, SheetFile::MaxTwips, &p->marginTop)
+            || !optInt(o, path, "marginBottom", 0, SheetFile::MaxTwips, &p->marginBottom)
+            || !optInt(o, path, "orientation", 1, 2, &orientation)
+            || !optBool(o, path, "colHeaders", &p->printColHeaders)
+            || !optBool(o, path, "rowHeaders", &p->printRowHeaders) || !optBool(o, path, "grid", &p->printGrid)
+            || !optBool(o, path, "border", &p->printBorder)
+            || !optBool(o, path, "usedAreaOnly", &p->printUsedAreaOnly)
+            || !optBool(o, path, "color", &p->printColor) || !optBool(o, path, "shadows", &p->printShadows)
+            || !optInt(o, path, "printType", 0, 1000, &p->printType)
+            || !optString(o, path, "header", 1024, &p->header) || !optString(o, path, "footer", 1024, &p->footer))
+            return false;
+        p->orientation = PrintOrientation(orientation);
+        return true;
+    }
+
+    bool display(const QJsonValue &v, const QString &path, SheetDisplaySettings *s)
+    {
+        QJsonObject o;
+        if (!object(v, path, &o))
+            return false;
+        if (!optBool(o, path, "hGridLines", &s->showHorizontalGridLines)
+            || !optBool(o, path, "vGridLines", &s->showVerticalGridLines)
+            || !optBool(o, path, "colHeaders", &s->showColumnHeaders)
+            || !optBool(o, path, "rowHeaders", &s->showRowHeaders)
+            || !optBool(o, path, "alternateRows", &s->alternateRows)
+            || !optColor(o, path, "headerBack", &s->headerBackColor)
+            || !optColor(o, path, "selectionBack", &s->selectionBackColor)
+            || !optColor(o, path, "selectionFore", &s->selectionForeColor)
+            || !optColor(o, path, "lockedBack", &s->lockedBackColor)
+            || !optColor(o, path, "oddRowBack", &s->oddRowBackColor)
+            || !optColor(o, path, "oddRowFore", &s->oddRowForeColor)
+            || !optColor(o, path, "evenRowBack", &s->evenRowBackColor)
+            || !optColor(o, path, "evenRowFore", &s->evenRowForeColor)
+            || !optString(o, path, "calendarOk", 64, &s->calendarOkText)
+            || !optString(o, path, "calendarCancel", 64, &s->calendarCancelText))
+            return false;
+        if (o.contains(QLatin1String("calendarDays"))) {
+            const QString dpath = path + QLatin1String(".calendarDays");
+            QJsonArray days;
+            if (!array(o.value(QLatin1String("calendarDays")), dpath, &days))
+                return false;
+            if (days.size() > 7)
+                return fail(dpath, QStringLiteral("最多 7 项"));
+            s->calendarShortDayNames.clear();
+            for (int i = 0; i < days.size(); ++i) {
+                QString name;
+                if (!string(days.at(i), QStringLiteral("%1[%2]").arg(dpath).arg(i), 32, &name))
+                    return false;
+                s->calendarShortDayNames << name;
+            }
+        }
+        return true;
+    }
+};
+
+// Spans must not overlap: a sweep down the rows, keeping the column intervals of
+// the spans that reach the current row (disjoint among themselves).
+int firstOverlap(const std::vector<SheetSpan> &sorted)
+{
+    std::map<int, const SheetSpan *> active; // by first column
+    using Ending = std::pair<int, int>;      // (last row, first column)
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ends;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const SheetSpan &s = sorted[i];
+        while (!ends.empty() && ends.top().first < s.row) {
+            active.erase(ends.top().second);
+            ends.pop();
+        }
+        auto it = active.upper_bound(s.lastCol());
+        if (it != active.begin() && std::prev(it)->second->lastCol() >= s.col)
+            return int(i);
+        active.emplace(s.col, &s);
+        ends.emplace(s.lastRow(), s.col);
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray SheetFile::toBytes(const Sheet &sheet, bool dataOnly)
+{
+    QJsonObject root;
+    root[QLatin1String("format")] = QLatin1String(FormatName);
+    root[QLatin1String("version")] = FormatVersion;
+    if (dataOnly)
+        root[QLatin1String("dataOnly")] = true;
+    root[QLatin1String("columnCount")] = sheet.columnCount();
+    root[QLatin1String("rowCount")] = sheet.rowCount();
+
+    // Only the styles in use go to the file, numbered afresh.
+    QHash<quint32, int> fileStyle;
+    QJsonArray styles;
+    auto styleRef = [&](quint32 index) {
+        auto it = fileStyle.constFind(index);
+        if (it != fileStyle.constEnd())
+            return it.value();
+        const int n = int(styles.size());
+        styles.append(styleObject(sheet.style(index)));
+        fileStyle.insert(index, n);
+        return n;
+    };
+
+    if (!dataOnly) {
+        root[QLatin1String("defaultColumnWidth")] = sheet.defaultColumnWidth();
+        root[QLatin1String("defaultRowHeight")] = sheet.defaultRowHeight();
+        QJsonArray columns;
+        for (int c = 0; c <= sheet.columnCount(); ++c) {
+            const Sheet::ColumnData &cd = sheet.columnData(c);
+            QJsonObject o;
+            if (cd.width >= 0)
+                o[QLatin1String("width")] = cd.width;
+            if (cd.hidden)
+                o[QLatin1String("hidden")] = true;
+            if (cd.itemData != 0)
+                o[QLatin1String("itemData")] = cd.itemData;
+            if (cd.merge != ColumnMerge::None)
+                o[QLatin1String("merge")] = int(cd.merge);
+            if (!cd.fieldName.isEmpty())
+                o[QLatin1String("field")] = cd.fieldName;
+            if (cd.style != 0)
+                o[QLatin1String("style")] = styleRef(cd.style);
+            if (!o.isEmpty()) {
+                o[QLatin1String("col")] = c;
+                columns.append(o);
+            }
+        }
+        root[QLatin1String("columns")] = columns;
+        QJsonArray rows;
+        for (int r = 0; r <= sheet.rowCount(); ++r) {
+            const Sheet::RowData &rd = sheet.rowData(r);
+            if (rd.height < 0 && rd.flags == 0 && rd.itemData == 0)
+                continue;
+            QJsonObject o;
+            o[QLatin1String("row")] = r;
+            if (rd.height >= 0)
+                o[QLatin1String("height")] = rd.height;
+            if (rd.flags & Sheet::RowHidden)
+                o[QLatin1String("hidden")] = true;
+            if (rd.flags & Sheet::RowPageBreak)
+                o[QLatin1String("pageBreak")] = true;
+            if (rd.itemData != 0)
+                o[QLatin1String("itemData")] = rd.itemData;
+            rows.append(o);
+        }
+        root[QLatin1String("rows")] = rows;
+    }
+
+    QJsonArray cells;
+    for (int r = 0; r <= sheet.rowCount(); ++r) {
+        const Sheet::RowCells *rc = sheet.rowData(r).cells.data();
+        if (!rc)
+            continue;
+        const std::vector<quint32> noStyles;
+        const std::vector<quint32> &styleSlots = dataOnly ? noStyles : rc->styles;
+        // Merge the sorted texts with the columns that have a style of their own.
+        size_t t = 0;
+        int c = 0;
+        const int lastCol = std::max(rc->texts.empty() ? -1 : rc->texts.back().col, int(styleSlots.size()) - 1);
+        for (; c <= lastCol; ++c) {
+            const bool hasText = t < rc->texts.size() && rc->texts[t].col == c;
+            const bool hasStyle = size_t(c) < styleSlots.size() && styleSlots[size_t(c)] != 0;
+            if (!hasText && !hasStyle)
+                continue;
+            QJsonArray cell{r, c, hasText ? rc->texts[t].text : QString()};
+            if (hasStyle)
+                cell.append(styleRef(styleSlots[size_t(c)] - 1));
+            cells.append(cell);
+            if (hasText)
+                ++t;
+        }
+    }
+    root[QLatin1String("cells")] = cells;
+
+    if (!dataOnly) {
+        root[QLatin1String("styles")] = styles;
+        QJsonArray spans;
+        for (const SheetSpan &s : sheet.spans())
+            spans.append(QJsonArray{s.col, s.row, s.cols, s.rows});
+        root[QLatin1String("spans")] = spans;
+        const SheetRange sel = sheet.selection();
+        root[QLatin1String("selection")] = QJsonArray{sel.col1, sel.row1, sel.col2, sel.row2};
+        root[QLatin1String("active")] = QJsonArray{sheet.activeColumn(), sheet.activeRow()};
+        root[QLatin1String("print")] = printObject(sheet.printSettings());
+        root[QLatin1String("display")] = displayObject(sheet.displaySettings());
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+SheetFile::Result SheetFile::fromBytes(const QByteArray &bytes)
+{
+    Result result;
+    auto refuse = [&result](const QString &message) {
+        result.error = message;
+        return result;
+    };
+    if (bytes.size() > MaxFileBytes)
+        return refuse(QStringLiteral("表格文件过大（超过 %1 MB），无法打开。").arg(MaxFileBytes / (1024 * 1024)));
+    if (bytes.trimmed().isEmpty())
+        return refuse(QStringLiteral("表格文件是空的。"));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return refuse(QStringLiteral("表格文件已损坏或不完整（第 %1 个字节附近）。").arg(parseError.offset));
+    const QJsonObject root = doc.object();
+    if (!doc.isObject() || root.value(QLatin1String("format")).toString() != QLatin1String(FormatName))
+        return refuse(QStringLiteral("这不是本程序的表格文件。"));
+
+    Reader rd;
+    auto bad = [&rd, &refuse]() { return refuse(QStringLiteral("表格文件内容有误：%1。").arg(rd.error)); };
+    int version = 0;
+    if (!rd.integer(root.value(QLatin1String("version")), QStringLiteral("version"), 1, 1'000'000, &version))
+        return bad();
+    if (version > FormatVersion)
+        return refuse(QStringLiteral("表格文件由较新版本的程序保存（格式版本 %1），本程序无法打开。").arg(version));
+
+    int cols = 0, rows = 0;
+    bool dataOnly = false;
+    if (!rd.integer(root.value(QLatin1String("columnCount")), QStringLiteral("columnCount"), 0, Sheet::MaxColumns,
+                    &cols)
+        || !rd.integer(root.value(QLatin1String("rowCount")), QStringLiteral("rowCount"), 0, Sheet::MaxRows, &rows)
+        || !rd.optBool(root, QString(), "dataOnly", &dataOnly))
+        return bad();
+
+    Sheet sheet(cols, rows);
+    Sheet::Data &d = sheet.d;
+    const QString top;
+    if (!rd.optInt(root, top, "defaultColumnWidth", 0, MaxTwips, &d.defaultColumnWidth)
+        || !rd.optInt(root, top, "defaultRowHeight", 0, MaxTwips, &d.defaultRowHeight))
+        return bad();
+
+    // Style table: file index -> sheet index.
+    std::vector<quint32> styleMap;
+    if (root.contains(QLatin1String("styles"))) {
+        QJsonArray styles;
+        if (!rd.array(root.value(QLatin1String("styles")), QStringLiteral("styles"), &styles))
+            return bad();
+        if (styles.size() > MaxStyles)
+            return refuse(QStringLiteral("表格文件内容有误：styles 超过 %1 项。").arg(MaxStyles));
+        styleMap.reserve(size_t(styles.size()));
+        for (qsizetype i = 0; i < styles.size(); ++i) {
+            SheetStyle s;
+            if (!rd.style(styles.at(i), QStringLiteral("styles[%1]").arg(i), &s))
+                return bad();
+            styleMap.push_back(sheet.addStyle(s));
+        }
+    }
+    const qint64 lastStyle = qint64(styleMap.size()) - 1;
+
+    if (root.contains(QLatin1String("columns"))) {
+        QJsonArray columns;
+        if (!rd.array(root.value(QLatin1String("columns")), QStringLiteral("columns"), &columns))
+            return bad();
+        std::vector<bool> seen(size_t(cols) + 1, false);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString path = QStringLiteral("columns[%1]").arg(i);
+            QJsonObject o;
+            int col = 0, merge = 0, style = -1;
+            if (!rd.object(columns.at(i), path, &o)
+                || !rd.integer(o.value(QLatin1String("col")), path + QLatin1String(".col"), 0, cols, &col))
+                return bad();
+            if (seen[size_t(col)])
+                return refuse(QStringLiteral("表格文件内容有误：%1 重复定义了第 %2 列。").arg(path).arg(col));
+            seen[size_t(col)] = true;
+            Sheet::ColumnData &cd = d.columns[size_t(col)];
+            if (!rd.optInt(o, path, "width", 0, MaxTwips, &cd.width) || !rd.optBool(o, path, "hidden", &cd.hidden)
+                || !rd.optInt(o, path, "itemData", INT_MIN, INT_MAX, &cd.itemData)
+                || !rd.optInt(o, path, "merge", 0, 1, &merge)
+                || !rd.optString(o, path, "field", MaxNameLength, &cd.fieldName)
+                || !rd.optInt(o, path, "style", -1, lastStyle, &style))
+                return bad();
+            cd.merge = ColumnMerge(merge);
+            if (style >= 0)
+                cd.style = styleMap[size_t(style)];
+        }
+    }
+
+    if (root.contains(QLatin1String("rows"))) {
+        QJsonArray rowList;
+        if (!rd.array(root.value(QLatin1String("rows")), QStringLiteral("rows"), &rowList))
+            return bad();
+        std::vector<bool> seen(size_t(rows) + 1, false);
+        for (qsizetype i = 0; i < rowList.size(); ++i) {
+            const QString path = QStringLiteral("rows[%1]").arg(i);
+            QJsonObject o;
+            int row = 0;
+            bool hidden = false, pageBreak = false;
+            if (!rd.object(rowList.at(i), path, &o)
+                || !rd.integer(o.value(QLatin1String("row")), path + QLatin1String(".row"), 0, rows, &row))
+                return bad();
+            if (seen[size_t(row)])
+                return refuse(QStringLiteral("表格文件内容有误：%1 重复定义了第 %2 行。").arg(path).arg(row));
+            seen[size_t(row)] = true;
+            Sheet::RowData &r = d.rows[size_t(row)];
+            if (!rd.optInt(o, path, "height", 0, MaxTwips, &r.height) || !rd.optBool(o, path, "hidden", &hidden)
+                || !rd.optBool(o, path, "pageBreak", &pageBreak)
+                || !rd.optInt(o, path, "itemData", INT_MIN, INT_MAX, &r.itemData))
+                return bad();
+            r.flags = quint8((hidden ? Sheet::RowHidden : 0) | (pageBreak ? Sheet::RowPageBreak : 0));
+        }
+    }
+
+    if (root.contains(QLatin1String("cells"))) {
+        QJsonArray cells;
+        if (!rd.array(root.value(QLatin1String("cells")), QStringLiteral("cells"), &cells))
+            return bad();
+        struct Cell
+        {
+            int row, col;
+            QString text;
+            quint32 slot;
+            qsizetype index;
+        };
+        std::vector<Cell> list;
+        list.reserve(size_t(cells.size()));
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QString path = QStringLiteral("cells[%1]").arg(i);
+            QJsonArray a;
+            if (!rd.array(cells.at(i), path, &a))
+                return bad();
+            if (a.size() != 3 && a.size() != 4)
+                return refuse(QStringLiteral("表格文件内容有误：%1 必须是 [行, 列, 文字] 或 [行, 列, 文字, 格式]。")
+                                  .arg(path));
+            Cell c{0, 0, QString(), 0, i};
+            int style = -1;
+            if (!rd.integer(a.at(0), path + QLatin1String("[0]"), 0, rows, &c.row)
+                || !rd.integer(a.at(1), path + QLatin1String("[1]"), 0, cols, &c.col)
+                || !rd.string(a.at(2), path + QLatin1String("[2]"), MaxTextLength, &c.text)
+                || (a.size() == 4 && !rd.integer(a.at(3), path + QLatin1String("[3]"), 0, lastStyle, &style)))
+                return bad();
+            if (style >= 0)
+                c.slot = styleMap[size_t(style)] + 1;
+            if (!c.text.isEmpty() || c.slot != 0)
+                list.push_back(std::move(c));
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const Cell &a, const Cell &b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
+        for (size_t i = 1; i < list.size(); ++i) {
+            if (list[i].row == list[i - 1].row && list[i].col == list[i - 1].col)
+                return refuse(QStringLiteral("表格文件内容有误：cells[%1] 与前面的单元格（第 %2 行第 %3 列）重复。")
+                                  .arg(std::max(list[i].index, list[i - 1].index))
+                                  .arg(list[i].row)
+                                  .arg(list[i].col));
+        }
+        for (size_t i = 0; i < list.size();) {
+            const int row = list[i].row;
+            auto *block = new Sheet::RowCells;
+            d.rows[size_t(row)].cells = block;
+            for (; i < list.size() && list[i].row == row; ++i) {
+                Cell &c = list[i];
+                if (!c.text.isEmpty())
+                    block->texts.push_back(SheetCellText{c.col, std::move(c.text)});
+                if (c.slot != 0) {
+                    if (block->styles.size() < size_t(c.col) + 1)
+                        block->styles.resize(size_t(c.col) + 1, 0);
+                    block->styles[size_t(c.col)] = c.slot;
+                }
+            }
+        }
+    }
+
+    if (root.contains(QLatin1String("spans"))) {
+        QJsonArray spans;
+        if (!rd.array(root.value(QLatin1String("spans")), QStringLiteral("spans"), &spans))
+            return bad();
+        std::vector<SheetSpan> list;
+        std::vector<qsizetype> origin;
+        list.reserve(size_t(spans.size()));
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            const QString path = QStringLiteral("spans[%1]").arg(i);
+            QJsonArray a;
+            if (!rd.array(spans.at(i), path, &a))
+                return bad();
+            if (a.size() != 4)
+                return refuse(QStringLiteral("表格文件内容有误：%1 必须是 [列, 行, 列数, 行数]。").arg(path));
+            SheetSpan s;
+            if (!rd.integer(a.at(0), path + QLatin1String("[0]"), 1, cols, &s.col)
+                || !rd.integer(a.at(1), path + QLatin1String("[1]"), 1, rows, &s.row)
+                || !rd.integer(a.at(2), path + QLatin1String("[2]"), 1, cols - s.col + 1, &s.cols)
+                || !rd.integer(a.at(3), path + QLatin1String("[3]"), 1, rows - s.row + 1, &s.rows))
+                return bad();
+            if (s.cols == 1 && s.rows == 1)
+                return refuse(QStringLiteral("表格文件内容有误：%1 只有一个单元格，不是合并单元格。").arg(path));
+            list.push_back(s);
+        }
+        std::vector<size_t> order(list.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&list](size_t a, size_t b) {
+            return std::tie(list[a].row, list[a].col) < std::tie(list[b].row, list[b].col);
+        });
+        std::vector<SheetSpan> sorted;
+        sorted.reserve(list.size());
+        for (size_t i : order)
+            sorted.push_back(list[i]);
+        const int overlap = firstOverlap(sorted);
+        if (overlap >= 0)
+            return refuse(QStringLiteral("表格文件内容有误：spans[%1] 与其他合并单元格重叠。").arg(order[size_t(overlap)]));
+        d.spans = std::move(sorted);
+        d.maxSpanRows = 1;
+        for (const SheetSpan &s : d.spans)
+            d.maxSpanRows = std::max(d.maxSpanRows, s.rows);
+    }
+
+    if (root.contains(QLatin1String("selection"))) {
+        QJsonArray a;
+        const QString path = QStringLiteral("selection");
+        if (!rd.array(root.value(path), path, &a))
+            return bad();
+        if (a.size() != 4)
+            return refuse(QStringLiteral("表格文件内容有误：selection 必须有 4 项。"));
+        SheetRange s;
+        // An empty sheet still has its cursor at (1, 1).
+        if (!rd.integer(a.at(0), path + QLatin1String("[0]"), -1, std::max(cols, 1), &s.col1)
+            || !rd.integer(a.at(1), path + QLatin1String("[1]"), -1, std::max(rows, 1), &s.row1)
+            || !rd.integer(a.at(2), path + QLatin1String("[2]"), -1, std::max(cols, 1), &s.col2)
+            || !rd.integer(a.at(3), path + QLatin1String("[3]"), -1, std::max(rows, 1), &s.row2))
+            return bad();
+        d.selection = s;
+    }
+    if (root.contains(QLatin1String("active"))) {
+        QJsonArray a;
+        const QString path = QStringLiteral("active");
+        if (!rd.array(root.value(path), path, &a))
+            return bad();
+        if (a.size() != 2)
+            return refuse(QStringLiteral("表格文件内容有误：active 必须有 2 项。"));
+        if (!rd.integer(a.at(0), path + QLatin1String("[0]"), 0, std::max(cols, 1), &d.activeCol)
+            || !rd.integer(a.at(1), path + QLatin1String("[1]"), 0, std::max(rows, 1), &d.activeRow))
+            return bad();
+    }
+    if (root.contains(QLatin1String("print")) && !rd.print(root.value(QLatin1String("print")), QStringLiteral("print"), &d.print))
+        return bad();
+    if (root.contains(QLatin1String("display"))
+        && !rd.display(root.value(QLatin1String("display")), QStringLiteral("display"), &d.display))
+        return bad();
+
+    result.sheet.emplace(std::move(sheet));
+    return result;
+}
+
+bool SheetFile::load(Sheet &sheet, const QString &path, QString *error)
+{
+    auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("无法打开表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.size() > MaxFileBytes)
+        return failed(QStringLiteral("表格文件 %1 过大（超过 %2 MB），无法打开。")
+                          .arg(QDir::toNativeSeparators(path))
+                          .arg(MaxFileBytes / (1024 * 1024)));
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("无法读取表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    Result r = fromBytes(bytes);
+    if (!r)
+        return failed(r.error);
+    sheet.replaceContents(std::move(*r.sheet));
+    return true;
+}
+
+bool SheetFile::save(const Sheet &sheet, const QString &path, bool dataOnly, QString *error)
+{
+    const QByteArray bytes = toBytes(sheet, dataOnly);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("无法保存表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}

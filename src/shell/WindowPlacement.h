@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+class QSettings;
+
+// Where the main window stood when the program last ended: settings section
+// "Windows" of the application's settings, positions and sizes in twips.
+struct WindowPlacement
+{
+    enum State { Normal = 0, Minimised = 1, Maximised = 2 };
+
+    int state = Normal;
+    // The window's outer rectangle in twips; a key that is missing or does
+    // not hold a number is absent.
+    std::optional<double> left, top, width, height;
+
+    // Reads "State", then "Left", "Top", "Width", "Height".
+    static WindowPlacement load(QSettings &settings);
+    static WindowPlacement load();
+    // Writes "Left", "Top", "Height", "Width", then "State".
+    void save(QSettings &settings) const;
+    void save() const;
+};
