@@ -1,15 +1,11 @@
 #include "letters/LetterTemplates.h"
 
 #include "grid/Sheet.h"
+#include "grid/SheetFile.h"
 #include "shell/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#if __has_include("grid/SheetFile.h")
-#include "grid/SheetFile.h"
-#define TAVO_HAVE_SHEETFILE 1
-#endif
 
 QString LetterTemplates::letterFileName(LetterKind kind)
 {
@@ -33,11 +29,7 @@ LetterTemplates::LoadResult LetterTemplates::loadTemplate(Sheet &sheet, const QS
                                                           const SheetDefaults &defaults)
 {
     LoadResult result;
-#ifdef TAVO_HAVE_SHEETFILE
     result.loaded = SheetFile::load(sheet, path, &result.error);
-#else
-    result.error = QStringLiteral("无法读取模版文件“%1”。").arg(QDir::toNativeSeparators(path));
-#endif
     if (!result.loaded)
         sheet.replaceContents(Sheet());
     result.rows = prepareTemplate(sheet, defaults);

@@ -11,3 +11,6 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EnvelopeRun.cpp ${CMAKE_CURRENT_LIST_DIR}/EnvelopeRun.h
   ${CMAKE_CURRENT_LIST_DIR}/LetterTemplates.cpp ${CMAKE_CURRENT_LIST_DIR}/LetterTemplates.h
 )
+target_sources(tavo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TemplateBuilder.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateBuilder.h
+)
