@@ -2,14 +2,23 @@
 
 void MergeMap::add(const QString &name, const QString &value)
 {
-    const auto it = m_index.constFind(name);
-    if (it != m_index.constEnd()) {
-        m_values[size_t(*it)] = value;
+    const qsizetype i = m_names.indexOf(name);
+    if (i >= 0) {
+        m_values[size_t(i)] = value;
         return;
     }
-    m_index.insert(name, int(m_names.size()));
+    add(name, placeholderOf(name), value);
+}
+
+void MergeMap::add(const QString &name, const QString &placeholder, const QString &value)
+{
+    const qsizetype i = m_names.indexOf(name);
+    if (i >= 0) {
+        m_values[size_t(i)] = value;
+        return;
+    }
     m_names.append(name);
-    m_placeholders.push_back(u'{' + name + u'}');
+    m_placeholders.push_back(placeholder);
     m_values.push_back(value);
 }
 
@@ -18,11 +27,10 @@ void MergeMap::clear()
     m_names.clear();
     m_placeholders.clear();
     m_values.clear();
-    m_index.clear();
 }
 
 QString MergeMap::value(const QString &name) const
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.constEnd() ? QString() : m_values[size_t(*it)];
+    const qsizetype i = m_names.indexOf(name);
+    return i < 0 ? QString() : m_values[size_t(i)];
 }

@@ -100,8 +100,10 @@ const std::vector<RecordFields::Rule> &RecordFields::rules(Layout layout)
 
 RecordFields::RecordFields(Layout layout) : m_rules(rules(layout))
 {
-    for (const Rule &rule : m_rules)
+    for (const Rule &rule : m_rules) {
         m_names.push_back(QString::fromUtf16(rule.placeholder));
+        m_placeholders.push_back(MergeMap::placeholderOf(m_names.back()));
+    }
 }
 
 DbResult RecordFields::bind(const Recordset &rs)
@@ -127,16 +129,17 @@ void RecordFields::fill(MergeMap &map, const Recordset &rs, int sequence) const
 {
     for (size_t i = 0; i < m_rules.size(); ++i) {
         const Rule &rule = m_rules[i];
-        const QString &placeholder = m_names[i];
+        const QString &name = m_names[i];
+        const QString &placeholder = m_placeholders[i];
         switch (rule.conversion) {
         case Conversion::Text:
-            map.add(placeholder, rs.text(m_columns[i]));
+            map.add(name, placeholder, rs.text(m_columns[i]));
             break;
         case Conversion::Amount:
-            map.add(placeholder, LetterValues::amount(rs.text(m_columns[i])));
+            map.add(name, placeholder, LetterValues::amount(rs.text(m_columns[i])));
             break;
         case Conversion::Sequence:
-            map.add(placeholder, LetterValues::sequence(sequence));
+            map.add(name, placeholder, LetterValues::sequence(sequence));
             break;
         }
     }

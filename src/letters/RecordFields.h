@@ -52,6 +52,7 @@ public:
 private:
     const std::vector<Rule> &m_rules;
     std::vector<QString> m_names;
+    std::vector<QString> m_placeholders;
     std::vector<int> m_columns;
     bool m_bound = false;
 };
