@@ -616,7 +616,7 @@ void GridView::setEditMode(bool on)
         if (editMode())
             return;
         const QModelIndex index = m_table->currentIndex();
-        if (index.isValid())
+        if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable))
             m_table->edit(index);
     } else if (QWidget *editor = openEditorWidget()) {
         emit m_delegate->commitData(editor);

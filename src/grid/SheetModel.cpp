@@ -100,6 +100,12 @@ void SheetModel::connectSheet()
     }));
 }
 
+bool SheetModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < rowCount()
+           && index.column() < columnCount();
+}
+
 int SheetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_sheet ? 0 : m_sheet->rowCount();
@@ -127,7 +133,7 @@ Qt::Alignment SheetModel::alignment(const SheetStyle &s)
 
 QVariant SheetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_sheet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!m_sheet || !isCell(index))
         return QVariant();
     const int col = sheetColumn(index);
     const int row = sheetRow(index);
@@ -192,7 +198,7 @@ bool SheetModel::writeEntry(int col, int row, const QString &text)
 
 bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_sheet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!m_sheet || !isCell(index))
         return false;
     const int col = sheetColumn(index);
     const int row = sheetRow(index);
@@ -246,7 +252,7 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const
 {
-    if (!m_sheet || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!m_sheet || !isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = sheetColumn(index);

@@ -82,6 +82,7 @@ signals:
     void sheetDestroyed(Sheet *sheet);
 
 private:
+    bool isCell(const QModelIndex &index) const;
     void connectSheet();
     void disconnectSheet();
     void onCellsChanged(const SheetRange &range);
