@@ -18,7 +18,7 @@ namespace {
 const QColor GridLineColor(0xC8, 0xC8, 0xC8);
 const QColor ActiveFrameColor(0x20, 0x20, 0x20);
 // How far a merging column looks for equal neighbours (each way).
-constexpr int MergeScanLimit = 2000;
+constexpr int MergeScanLimit = 10000;
 
 // Number editors take what a number may be typed as; the plain value must
 // read back when the edit ends.
@@ -106,6 +106,15 @@ const QFont &GridDelegate::fontFor(quint32 styleIndex) const
 
 bool GridDelegate::mergeRun(int col, int row, const QString &text, int *first, int *last) const
 {
+    // Every cell of a run finds the same run during one paint, so the text
+    // lands in one place; each run is looked up once per paint.
+    for (const Run &run : m_runs) {
+        if (run.col == col && row >= run.first && row <= run.last) {
+            *first = run.first;
+            *last = run.last;
+            return run.first != run.last;
+        }
+    }
     const Sheet &s = m_grid->sheet();
     const bool spans = !s.spans().empty();
     auto joins = [&](int r) {
@@ -126,9 +135,10 @@ bool GridDelegate::mergeRun(int col, int row, const QString &text, int *first, i
             break;
         l = r;
     }
+    m_runs.push_back(Run{col, f, l});
     *first = f;
     *last = l;
-    return f != row || l != row;
+    return f != l;
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -151,7 +161,18 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             lastRow = info.span.lastRow();
         }
     }
-    const bool odd = row % 2 == 1;
+    // A run of equal texts in a merging column shows as one cell: its text
+    // once, centred over all its rows (each cell draws the part that falls on
+    // it), in the colours of the run's first row.
+    QString text;
+    int first = row, last = row;
+    bool inRun = false;
+    if (st.type != CellType::CheckBox) {
+        text = sheet.displayText(col, row);
+        inRun = !text.isEmpty() && lastRow == row && lastCol == col && sheet.columnMerge(col) != ColumnMerge::None
+                && mergeRun(col, row, text, &first, &last);
+    }
+    const bool odd = (inRun ? first : row) % 2 == 1;
 
     // Background
     QColor back = st.backColor;
@@ -172,7 +193,6 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->fillRect(rect, back);
 
     // Contents
-    bool mergedBelow = false;
     if (st.type == CellType::CheckBox) {
         const bool checked = sheet.cellValue(col, row).value_or(0) != 0;
         const bool pressed = table->pressedCheckBox() == index && table->pressedInside();
@@ -181,8 +201,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const QPoint at(rect.left() + (rect.width() - size.width()) / 2,
                         rect.top() + (rect.height() - size.height()) / 2);
         painter->drawPixmap(at, picture);
-    } else {
-        const QString text = sheet.displayText(col, row);
+    } else if (!text.isEmpty()) {
         QColor fore = st.foreColor;
         if (!fore.isValid() && ds.alternateRows)
             fore = odd ? ds.oddRowForeColor : ds.evenRowForeColor;
@@ -191,30 +210,25 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         if (selected && ds.selectionForeColor.isValid())
             fore = ds.selectionForeColor;
         QRect textRect = rect;
-        bool clip = false;
-        int first = row, last = row;
-        if (!text.isEmpty() && lastRow == row && lastCol == col && sheet.columnMerge(col) != ColumnMerge::None
-            && mergeRun(col, row, text, &first, &last)) {
-            // The run shows its text once, centred over all its rows; each cell
-            // draws the part that falls on it.
+        if (inRun) {
             const int top = table->rowViewportPosition(first - 1);
             const int bottom = table->rowViewportPosition(last - 1) + table->rowHeight(last - 1) - 1;
             textRect = QRect(rect.left(), top, rect.width(), bottom - top + 1);
-            clip = true;
-            mergedBelow = row < last;
         }
-        if (!text.isEmpty()) {
-            painter->save();
-            if (clip)
-                painter->setClipRect(rect, Qt::IntersectClip);
-            painter->setFont(fontFor(styleIndex));
-            painter->setPen(fore);
-            int flags = int(SheetModel::alignment(st));
-            flags |= st.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-            painter->drawText(textRect.adjusted(2, 1, -3, -2), flags, text);
-            painter->restore();
-        }
+        // Keep the text clear of the cell's own thick borders.
+        const int left = st.borders[BorderLeft].isSet() ? lineWidth(st.borders[BorderLeft].line) + 1 : 2;
+        const int right = st.borders[BorderRight].isSet() ? lineWidth(st.borders[BorderRight].line) + 2 : 3;
+        painter->save();
+        if (inRun)
+            painter->setClipRect(rect, Qt::IntersectClip);
+        painter->setFont(fontFor(styleIndex));
+        painter->setPen(fore);
+        int flags = int(SheetModel::alignment(st));
+        flags |= st.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+        painter->drawText(textRect.adjusted(left, 1, -right, -2), flags, text);
+        painter->restore();
     }
+    const bool mergedBelow = inRun && row < last;
 
     // Grid lines along the right and bottom edge, then borders over them.
     if (ds.showVerticalGridLines)

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
 class GridView;
 class Sheet;
 struct SheetBorder;
@@ -36,6 +38,8 @@ public:
 
     // Style indices belong to one sheet's contents; forget the fonts made for them.
     void clearCache() { m_fonts.clear(); }
+    // A new paint of the view begins: runs of merged cells are looked up afresh.
+    void beginPaint() { m_runs.clear(); }
 
 private:
     const QFont &fontFor(quint32 styleIndex) const;
@@ -44,6 +48,12 @@ private:
     // its first and last row; false when the cell stands alone.
     bool mergeRun(int col, int row, const QString &text, int *first, int *last) const;
 
+    struct Run
+    {
+        int col, first, last;
+    };
+
     GridView *m_grid;
     mutable QHash<quint32, QFont> m_fonts;
+    mutable std::vector<Run> m_runs; // found during the current paint
 };

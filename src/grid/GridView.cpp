@@ -300,8 +300,10 @@ void GridView::applySelectionFromSheet()
         m_syncing = false;
         return;
     }
-    const int col = std::clamp(m_sheet->activeColumn(), 1, cols);
-    const int row = std::clamp(m_sheet->activeRow(), 1, rows);
+    // A cell covered by a span is shown as the span's anchor.
+    const SheetSpan anchor = m_sheet->cellSpan(std::clamp(m_sheet->activeColumn(), 1, cols),
+                                               std::clamp(m_sheet->activeRow(), 1, rows)).span;
+    const int col = anchor.col, row = anchor.row;
     sel->setCurrentIndex(m_model->cellIndex(col, row), QItemSelectionModel::NoUpdate);
     SheetRange block = m_sheet->selection();
     if (const std::optional<SheetRange> b = m_sheet->resolve(block)) {

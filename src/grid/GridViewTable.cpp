@@ -1,5 +1,6 @@
 #include "grid/GridViewTable.h"
 
+#include "grid/GridDelegate.h"
 #include "grid/GridView.h"
 #include "grid/GridViewHeader.h"
 #include "grid/Sheet.h"
@@ -164,6 +165,7 @@ void GridViewTable::mouseReleaseEvent(QMouseEvent *event)
 void GridViewTable::paintEvent(QPaintEvent *event)
 {
     m_grid->ensureSpans();
+    m_grid->m_delegate->beginPaint();
     QTableView::paintEvent(event);
 }
 
