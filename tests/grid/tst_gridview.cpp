@@ -322,6 +322,56 @@ private slots:
         QVERIFY(!sheet.displaySettings().showVerticalGridLines);
     }
 
+    void edgesAreDrawnFromTheSheet_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QColor>("edge"); // the line between cells (2,1) and (2,2)
+        const QColor grid(0xC8, 0xC8, 0xC8), white(Qt::white);
+        QTest::newRow("grid line") << "" << grid;
+        QTest::newRow("grid lines off") << "nogrid" << white;
+        QTest::newRow("only vertical grid lines") << "vertical" << white;
+        QTest::newRow("bottom border") << "bottom" << QColor(Qt::black);
+        QTest::newRow("top border of the cell below") << "top" << QColor(Qt::red);
+        QTest::newRow("merged equal cells") << "merge" << white;
+        QTest::newRow("merging column, different texts") << "mergediff" << grid;
+        QTest::newRow("span over both") << "span" << white;
+    }
+
+    void edgesAreDrawnFromTheSheet()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QColor, edge);
+        Sheet sheet(3, 3);
+        sheet.setCellText(2, 1, QStringLiteral("A"));
+        sheet.setCellText(2, 2, setup == QLatin1String("mergediff") ? QStringLiteral("B") : QStringLiteral("A"));
+        if (setup == QLatin1String("nogrid") || setup == QLatin1String("vertical")) {
+            SheetDisplaySettings ds = sheet.displaySettings();
+            ds.showHorizontalGridLines = false;
+            ds.showVerticalGridLines = setup == QLatin1String("vertical");
+            sheet.setDisplaySettings(ds);
+        } else if (setup == QLatin1String("bottom")) {
+            sheet.setCellBorder({2, 1}, BorderMask::Bottom);
+        } else if (setup == QLatin1String("top")) {
+            sheet.setCellBorder({2, 2}, BorderMask::Top, QColor(Qt::red));
+        } else if (setup.startsWith(QLatin1String("merge"))) {
+            sheet.setColumnMerge(2, ColumnMerge::Always);
+        } else if (setup == QLatin1String("span")) {
+            sheet.setCellText(2, 2, QString());
+            sheet.addCellSpan(2, 1, 1, 2);
+        }
+        sheet.setActiveCell(3, 3);
+        GridView view(&sheet);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTableView *t = view.tableView();
+        const QImage shot = t->viewport()->grab().toImage();
+        // The last pixel row of row 1, right in column 2 (clear of the left-aligned text).
+        const int x = t->columnViewportPosition(1) + t->columnWidth(1) - 5;
+        const int y = t->rowViewportPosition(1) - 1;
+        QCOMPARE(shot.pixelColor(x, y), edge);
+    }
+
     // ---- active cell, selection, leaving a cell ----------------------------------------------
 
     void activeCellAndSelectionStayInStep()
