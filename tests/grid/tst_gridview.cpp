@@ -372,6 +372,50 @@ private slots:
         QCOMPARE(shot.pixelColor(x, y), edge);
     }
 
+    void backgroundsFollowTheSheet_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QColor>("back"); // inside cell (2,2)
+        const QColor even(255, 255, 239), own(0xE0, 0xF0, 0xD0), selection(0xC0, 0xC0, 0xFF);
+        QTest::newRow("plain") << "" << QColor(Qt::white);
+        QTest::newRow("even row of alternating rows") << "alternate" << even;
+        QTest::newRow("own colour before alternating rows") << "alternate own" << own;
+        QTest::newRow("locked cell colour") << "locked" << QColor(0xF0, 0xF0, 0xF0);
+        QTest::newRow("selected") << "selected own" << selection;
+    }
+
+    void backgroundsFollowTheSheet()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QColor, back);
+        Sheet sheet(3, 3);
+        SheetDisplaySettings ds = sheet.displaySettings();
+        ds.selectionBackColor = Units::colorFromBgr(0xFFC0C0);
+        if (setup.contains(QLatin1String("alternate"))) {
+            ds.alternateRows = true;
+            ds.oddRowBackColor = Qt::white;
+            ds.evenRowBackColor = QColor(255, 255, 239);
+        }
+        if (setup.contains(QLatin1String("locked"))) {
+            ds.lockedBackColor = QColor(0xF0, 0xF0, 0xF0);
+            sheet.setLocked({2, 2}, true);
+        }
+        sheet.setDisplaySettings(ds);
+        if (setup.contains(QLatin1String("own")))
+            sheet.setBackColor({2, 2}, QColor(0xE0, 0xF0, 0xD0));
+        sheet.setActiveCell(1, 1);
+        if (setup.contains(QLatin1String("selected")))
+            sheet.setSelection(SheetRange(1, 1, 3, 3));
+        GridView view(&sheet);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTableView *t = view.tableView();
+        const QImage shot = t->viewport()->grab().toImage();
+        const QRect cell = t->visualRect(view.model()->cellIndex(2, 2));
+        QCOMPARE(shot.pixelColor(cell.center()), back);
+    }
+
     // ---- active cell, selection, leaving a cell ----------------------------------------------
 
     void activeCellAndSelectionStayInStep()
