@@ -26,7 +26,7 @@ bool SheetPdfWriter::write(const QString &fileName)
         return false;
     }
 
-    const PageLayout layout(m_sheet, m_paper);
+    const PageLayout layout(m_sheet, m_settings ? *m_settings : m_sheet.printSettings(), m_paper);
     const int count = layout.pageCount();
     const int from = m_from > 0 ? m_from : 1;
     const int to = m_to > 0 ? std::min(m_to, count) : count;

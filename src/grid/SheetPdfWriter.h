@@ -1,9 +1,12 @@
 #pragma once
 
+#include "grid/SheetSettings.h"
+
 #include <QPageSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Sheet;
 
@@ -26,6 +29,9 @@ public:
 
     // Paper (default A4); the orientation is the sheet's.
     void setPaper(const QPageSize &paper) { m_paper = paper; }
+    // Print settings other than the sheet's own (say, the orientation chosen in
+    // the print dialog).
+    void setPrintSettings(const SheetPrintSettings &settings) { m_settings = settings; }
     // Pages from..to, counted from 1 (0 = from the first / to the last).
     void setPageRange(int from, int to)
     {
@@ -45,6 +51,7 @@ public:
 private:
     const Sheet &m_sheet;
     QPageSize m_paper = QPageSize(QPageSize::A4);
+    std::optional<SheetPrintSettings> m_settings;
     int m_from = 0;
     int m_to = 0;
     Progress m_progress;
