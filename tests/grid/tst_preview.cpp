@@ -51,6 +51,53 @@ Sheet pagesSheet(int rows, const QList<int> &breaks)
     return s;
 }
 
+// Three short letters, one a page: a bold title, a wrapped paragraph in a
+// merged cell, a bordered table with a shaded head.
+Sheet letters()
+{
+    Sheet s(8, 60);
+    s.setDefaultColumnWidth(1300);
+    for (int k = 0; k < 3; ++k) {
+        const int t = k * 20;
+        s.setCellText(1, t + 1, QStringLiteral("银行询证函"));
+        s.addCellSpan(1, t + 1, 8, 1);
+        s.setFontSize(SheetRange(1, t + 1), 18);
+        s.setFontBold(SheetRange(1, t + 1), true);
+        s.setHAlign(SheetRange(1, t + 1), HAlign::Center);
+        s.setRowHeight(t + 1, 700);
+        s.setCellText(1, t + 3, QStringLiteral("致：中国工商银行第%1支行").arg(k + 1));
+        s.setCellText(1, t + 4, QStringLiteral("本公司聘请的会计师事务所正在对本公司财务报表进行审计，"
+                                               "按照中国注册会计师审计准则的要求，应当询证本公司与贵行相关的信息。"));
+        s.addCellSpan(1, t + 4, 8, 2);
+        s.setWordWrap(SheetRange(1, t + 4), true);
+        s.setCellText(1, t + 7, QStringLiteral("账户名称"));
+        s.setCellText(4, t + 7, QStringLiteral("银行账号"));
+        s.setCellText(7, t + 7, QStringLiteral("余额"));
+        s.addCellSpan(1, t + 7, 3, 1);
+        s.addCellSpan(4, t + 7, 3, 1);
+        s.addCellSpan(7, t + 7, 2, 1);
+        s.setHAlign(SheetRange(1, t + 7, 8, t + 7), HAlign::Center);
+        s.setBackColor(SheetRange(1, t + 7, 8, t + 7), QColor(220, 230, 245));
+        s.setCellText(1, t + 8, QStringLiteral("基本存款户"));
+        s.setCellText(4, t + 8, QStringLiteral("0200001234567890123"));
+        s.setCellValue(7, t + 8, 1234567.8 * (k + 1));
+        s.setCellType(SheetRange(7, t + 8), CellType::Number);
+        s.setHAlign(SheetRange(7, t + 8), HAlign::Right);
+        s.addCellSpan(1, t + 8, 3, 1);
+        s.addCellSpan(4, t + 8, 3, 1);
+        s.addCellSpan(7, t + 8, 2, 1);
+        s.setCellBorder(SheetRange(1, t + 7, 8, t + 8), BorderMask::All);
+        s.setCellText(6, t + 12, QStringLiteral("（单位盖章）"));
+        if (k > 0)
+            s.setRowPageBreak(t + 1, true);
+    }
+    SheetPrintSettings p = s.printSettings();
+    p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
+    p.printColHeaders = p.printRowHeaders = p.printGrid = p.printBorder = false;
+    s.setPrintSettings(p);
+    return s;
+}
+
 Sheet threePages()
 {
     return pagesSheet(30, {11, 21});
@@ -449,6 +496,26 @@ private slots:
         GridCommands::PrintPreview(s, nullptr);
         QVERIFY(seen);
         QVERIFY(guard.dialogs.shown.isEmpty());
+    }
+
+    void screenshots()
+    {
+        // Pictures of the window for looking at (only with TAVO_PRINT_KEEP set).
+        const QString keep = qEnvironmentVariable("TAVO_PRINT_KEEP");
+        if (keep.isEmpty())
+            QSKIP("TAVO_PRINT_KEEP not set");
+        Sheet s = letters();
+        frmPreview w;
+        QVERIFY(w.bindSheet(s));
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int position : {int(frmPreview::ZoomPageWidth), int(frmPreview::Zoom100), int(frmPreview::ZoomWholePage),
+                             int(frmPreview::ZoomTwoPages), int(frmPreview::ZoomSixPages), int(frmPreview::Zoom200)}) {
+            w.cboPercent->setCurrentIndex(position);
+            QTest::qWait(20);
+            w.grab().save(keep + QStringLiteral("/preview-%1.png").arg(position));
+        }
     }
 
     void nothingToPreview()

@@ -114,6 +114,47 @@ Sheet threeLetters()
     return s;
 }
 
+// A receivable/payable balances grid as the input window shows it: column
+// captions, a check box column, amounts formatted "#,##0.00", the shared grid
+// defaults (margins of 432 twips, white header cells).
+Sheet balancesGrid(int rows)
+{
+    Sheet s(6, rows);
+    const QStringList captions{QStringLiteral("单位名称"), QStringLiteral("应收款数"), QStringLiteral("应付款数"),
+                               QStringLiteral("备注"), QStringLiteral("选择"), QStringLiteral("发函编号")};
+    const int widths[6] = {3400, 1800, 1800, 1800, 600, 1000}; // 11,000 twips with the row headers
+    for (int c = 1; c <= 6; ++c) {
+        s.setColumnHeaderText(c, captions[c - 1]);
+        s.setColumnWidth(c, widths[c - 1]);
+    }
+    s.setCellType(SheetRange::column(2), CellType::Number);
+    s.setCellType(SheetRange::column(3), CellType::Number);
+    s.setHAlign(SheetRange::column(2), HAlign::Right);
+    s.setHAlign(SheetRange::column(3), HAlign::Right);
+    s.setCellType(SheetRange::column(5), CellType::CheckBox);
+    s.setHAlign(SheetRange::column(5), HAlign::Center);
+    const QStringList names{QStringLiteral("北京华夏贸易有限公司"), QStringLiteral("上海东方机械股份有限公司"),
+                            QStringLiteral("广州南方电子科技有限公司"), QStringLiteral("深圳前海国际物流集团有限责任公司"),
+                            QStringLiteral("杭州西湖茶业有限公司")};
+    for (int r = 1; r <= rows; ++r) {
+        s.setCellText(1, r, names[(r - 1) % names.size()] + (r > 5 ? QString::number(r) : QString()));
+        s.setCellValue(2, r, 1234567.891 * r);
+        s.setCellValue(3, r, r % 3 == 0 ? 0.0 : 98765.4 + r);
+        if (r % 4 == 0)
+            s.setCellText(4, r, QStringLiteral("已回函，金额相符"));
+        s.setCellText(5, r, r % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+        s.setCellText(6, r, QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')));
+    }
+    SheetPrintSettings p = s.printSettings();
+    p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
+    p.printType = 1;
+    s.setPrintSettings(p);
+    SheetDisplaySettings d = s.displaySettings();
+    d.headerBackColor = Qt::white;
+    s.setDisplaySettings(d);
+    return s;
+}
+
 // Keeps a copy of a produced file when TAVO_PRINT_KEEP names a folder (for looking at it).
 void keep(const QString &file, const QString &name)
 {
@@ -225,6 +266,107 @@ private slots:
         QVERIFY(second.contains(QStringLiteral("列8")));
         QVERIFY(second.contains(QStringLiteral("列12")));
         QVERIFY(second.contains(QRegularExpression(QStringLiteral("\\bL\\b"))));
+    }
+
+    void balancesGridPrintsWholeTexts()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("balances.pdf"));
+        const Sheet sheet = balancesGrid(80);
+        SheetPdfWriter writer(sheet);
+        QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
+        keep(file, QStringLiteral("balances.pdf"));
+        QCOMPARE(pdfPages(file), 2);
+        const QString first = pageText(file, 1);
+        for (const QString &piece : {QStringLiteral("单位名称"), QStringLiteral("应付款数"), QStringLiteral("发函编号"),
+                                     QStringLiteral("深圳前海国际物流集团有限责任公司"), QStringLiteral("1,234,567.89"),
+                                     QStringLiteral("98,766.40"), QStringLiteral("已回函，金额相符"),
+                                     QStringLiteral("0001")})
+            QVERIFY2(first.contains(piece), qPrintable(piece + "\n" + first));
+        QVERIFY(pageText(file, 2).contains(QStringLiteral("0080")));
+    }
+
+    void hiddenRowsAndColumnsDoNotPrint()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hidden.pdf"));
+        Sheet s(3, 6);
+        for (int r = 1; r <= 3; ++r)
+            s.setCellText(1, r, QStringLiteral("模板{客户名称}"));
+        s.setRowHidden(-1, false);
+        for (int r = 1; r <= 3; ++r)
+            s.setRowHidden(r, true);
+        s.setCellText(1, 4, QStringLiteral("可见的函"));
+        s.setCellText(2, 4, QStringLiteral("隐藏列"));
+        s.setColumnHidden(2, true);
+        s.setCellText(3, 5, QStringLiteral("第三列"));
+        SheetPdfWriter writer(s);
+        QVERIFY(writer.write(file));
+        const QString text = pageText(file, 1);
+        QVERIFY(text.contains(QStringLiteral("可见的函")));
+        QVERIFY(text.contains(QStringLiteral("第三列")));
+        QVERIFY(!text.contains(QStringLiteral("模板")));
+        QVERIFY(!text.contains(QStringLiteral("隐藏列")));
+        // Row headers number the visible rows by their sheet rows.
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\b4\\b"))));
+    }
+
+    void spansReachingIntoAPage_data()
+    {
+        QTest::addColumn<bool>("acrossColumns");
+        QTest::newRow("from the page above") << false;
+        QTest::newRow("from the page on the left") << true;
+    }
+
+    void spansReachingIntoAPage()
+    {
+        // A shaded merged cell cut by a page edge is drawn on both pages as one
+        // cell: shaded on both sides of the cut, without a line inside it.
+        QFETCH(bool, acrossColumns);
+        Sheet s(12, 60);
+        s.setCellText(12, 60, QStringLiteral("末"));
+        SheetPrintSettings p = s.printSettings();
+        p.printColHeaders = p.printRowHeaders = p.printBorder = false;
+        s.setPrintSettings(p);
+        // 10,466 twips across: columns 1 to 8 on the first column page.
+        const int col = acrossColumns ? 7 : 2;
+        const int row = acrossColumns ? 10 : 50;
+        if (!acrossColumns)
+            s.setRowPageBreak(52, true);
+        s.addCellSpan(col, row, 4, 5);
+        s.setBackColor(SheetRange(col, row), QColor(Qt::red));
+        s.setCellText(col, row, QStringLiteral("跨页的合并单元格"));
+        const PageLayout layout(s);
+        QCOMPARE(layout.pageCount(), 4);
+        SheetRenderer renderer(s, layout);
+        const int pages[2] = {0, acrossColumns ? 2 : 1}; // down then over
+        for (int i = 0; i < 2; ++i) {
+            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
+                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(72 / 0.0254));
+            img.setDotsPerMeterY(qRound(72 / 0.0254));
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            SheetRenderer::scaleToTwips(painter, img);
+            renderer.renderPage(painter, pages[i]);
+            painter.end();
+            // The part of the span on this page, in twips from the cell origin.
+            const QPoint origin = layout.cellOrigin();
+            QPoint probe; // the middle of the span's first row (or column) on this page
+            if (acrossColumns)
+                probe = QPoint(i == 0 ? 6 * 1200 + 600 : 600, 9 * 300 + 150);
+            else
+                probe = QPoint(4 * 1200 + 600, i == 0 ? 49 * 300 + 150 : 150); // clear of the text
+            const QPoint px(int(Units::twipsToPixels(origin.x() + probe.x(), 72)),
+                            int(Units::twipsToPixels(origin.y() + probe.y(), 72)));
+            QCOMPARE(img.pixelColor(px), QColor(Qt::red));
+            // No grid line between the span's rows runs through it: red all the
+            // way down to the middle of the next row.
+            for (int y = px.y(); y <= px.y() + int(Units::twipsToPixels(300, 72)); ++y) {
+                const QColor c = img.pixelColor(px.x(), y);
+                QVERIFY2(c.red() > 200 && c.green() < 60, qPrintable(QStringLiteral("y %1: %2").arg(y).arg(c.name())));
+            }
+        }
     }
 
     void pageRange()
