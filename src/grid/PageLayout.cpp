@@ -61,25 +61,29 @@ void PageLayout::build(const Sheet &sheet)
     m_headerRowHeight = std::min(m_headerRowHeight, m_printable.height() / 2);
     m_headerColumnWidth = std::min(m_headerColumnWidth, m_printable.width() / 2);
 
-    // The printed block.
-    int lastRow = sheet.rowCount();
-    int lastCol = sheet.columnCount();
-    if (m_settings.printUsedAreaOnly) {
-        const int usedRow = sheet.lastUsedRow(true);
-        const int usedCol = sheet.lastUsedColumn(true);
-        lastRow = usedRow;
-        lastCol = usedCol;
+    // The printed block: the used area (with whole merged cells) or the whole sheet.
+    int usedRow = sheet.lastUsedRow(true);
+    int usedCol = sheet.lastUsedColumn(true);
+    {
+        const int textRow = usedRow, textCol = usedCol;
         // A merged cell anchored in the used area prints whole.
         for (const SheetSpan &s : sheet.spans()) {
-            if (s.row > usedRow)
+            if (s.row > textRow)
                 break;
-            if (s.col <= usedCol) {
-                lastRow = std::max(lastRow, s.lastRow());
-                lastCol = std::max(lastCol, s.lastCol());
+            if (s.col <= textCol) {
+                usedRow = std::max(usedRow, s.lastRow());
+                usedCol = std::max(usedCol, s.lastCol());
             }
         }
-        lastRow = std::min(lastRow, sheet.rowCount());
-        lastCol = std::min(lastCol, sheet.columnCount());
+        usedRow = std::min(usedRow, sheet.rowCount());
+        usedCol = std::min(usedCol, sheet.columnCount());
+    }
+    int lastRow = sheet.rowCount();
+    int lastCol = sheet.columnCount();
+    if (m_settings.printUsedAreaOnly || usedRow < 1 || usedCol < 1) {
+        // Nothing used: nothing to print either way.
+        lastRow = usedRow;
+        lastCol = usedCol;
     }
     m_rows = Band{1, lastRow};
     m_columns = Band{1, lastCol};
@@ -156,6 +160,16 @@ void PageLayout::build(const Sheet &sheet)
     }
     cols.last = lastCol;
     m_columnBands.push_back(cols);
+
+    // The whole sheet prints, but pages that would only hold empty rows or
+    // columns after the used area (the empty row and the narrow column the
+    // letter runs leave at the end) are left out.
+    while (m_rowBands.size() > 1 && m_rowBands.back().first > usedRow) {
+        m_rowBands.pop_back();
+        m_bandStartsFull.pop_back();
+    }
+    while (m_columnBands.size() > 1 && m_columnBands.back().first > usedCol)
+        m_columnBands.pop_back();
 }
 
 PageLayout::Page PageLayout::page(int index) const

@@ -36,7 +36,6 @@ PreviewWidget::~PreviewWidget() = default;
 int PreviewWidget::setSheet(const Sheet &sheet, const QPageSize &paper)
 {
     m_renderer.reset();
-    m_sheet = &sheet;
     m_layout = std::make_unique<PageLayout>(sheet, paper);
     m_renderer = std::make_unique<SheetRenderer>(sheet, *m_layout);
     m_current = m_layout->pageCount() > 0 ? 1 : 0;
@@ -50,7 +49,6 @@ void PreviewWidget::clearSheet()
 {
     m_renderer.reset();
     m_layout.reset();
-    m_sheet = nullptr;
     m_current = 0;
     relayout();
     viewport()->update();

@@ -79,7 +79,6 @@ private:
     int columns() const;
     double dpi() const;
 
-    const Sheet *m_sheet = nullptr;
     std::unique_ptr<PageLayout> m_layout;
     std::unique_ptr<SheetRenderer> m_renderer;
     ViewType m_viewType = WholePage;

@@ -801,7 +801,7 @@ struct SheetRenderer::Impl
                     continue;
                 QRectF clip = rect;
                 if (!st.wordWrap)
-                    clip = overflowRect(p, int(vr), vc, st, si, text, rect);
+                    clip = overflowRect(int(vr), vc, st, si, text, rect);
                 drawText(p, text, si, rect, clip);
             }
         }
@@ -827,8 +827,7 @@ struct SheetRenderer::Impl
     // A one-line text wider than its cell runs on over empty neighbours (to the
     // right when left-aligned, to the left when right-aligned, both ways when
     // centred), as far as the page goes; the result is where it is clipped.
-    QRectF overflowRect(QPainter &, int vr, int vc, const SheetStyle &st, quint32 si, const QString &text,
-                        const QRectF &rect)
+    QRectF overflowRect(int vr, int vc, const SheetStyle &st, quint32 si, const QString &text, const QRectF &rect)
     {
         const Shaped &s = shape(si, text, 0, st.hAlign);
         const qreal need = s.width + 2 * PadX;

@@ -26,6 +26,7 @@ struct Setup
     Ints hiddenRows;
     Ints hiddenCols;
     int tallRow = 0; // this row is 20,000 twips high
+    bool lastColumnText = true; // the last column holds a text in row 1
 };
 } // namespace
 Q_DECLARE_METATYPE(Setup)
@@ -40,7 +41,8 @@ Sheet makeSheet(const Setup &s)
     const int lastText = s.lastTextRow < 0 ? s.rows : s.lastTextRow;
     for (int r = 1; r <= lastText; ++r)
         sheet.setCellText(1, r, QStringLiteral("行%1").arg(r));
-    sheet.setCellText(s.cols, 1, QStringLiteral("末列"));
+    if (s.lastColumnText)
+        sheet.setCellText(s.cols, 1, QStringLiteral("末列"));
     for (int r : s.breaks)
         sheet.setRowPageBreak(r, true);
     for (int r : s.hiddenRows)
@@ -90,8 +92,10 @@ Sheet envelopeSheet(int templateRows, int envelopes, int rowHeight)
         s.setCellText(1, r, QStringLiteral("信封%1").arg((r - 1) / templateRows));
     for (int r = 1; r <= templateRows; ++r)
         s.setRowHidden(r, true);
+    // The letter windows print the whole sheet.
     SheetPrintSettings p = s.printSettings();
     p.printColHeaders = p.printRowHeaders = false;
+    p.printUsedAreaOnly = false;
     s.setPrintSettings(p);
     return s;
 }
@@ -170,7 +174,15 @@ private slots:
         s.lastTextRow = 60;
         QTest::newRow("used area only") << s << 2 << Ints{1, 52} << Ints{51, 60} << Ints{1};
         s.usedOnly = false;
+        s.lastTextRow = 160;
         QTest::newRow("whole sheet") << s << 4 << Ints{1, 52, 103, 154} << Ints{51, 102, 153, 200} << Ints{1};
+        s.lastTextRow = 60;
+        QTest::newRow("whole sheet without empty pages at the end") << s << 2 << Ints{1, 52} << Ints{51, 102}
+                                                                       << Ints{1};
+        s.lastTextRow = 0; // no text anywhere but the last column's "末列" in row 1
+        s.rows = 30;
+        s.cols = 9; // column 9 only holds 末列
+        QTest::newRow("whole sheet, used columns") << s << 2 << Ints{1} << Ints{30} << Ints{1, 9};
 
         s = Setup();
         s.rows = 20;
@@ -190,6 +202,13 @@ private slots:
         QTest::newRow("eight wide columns fit") << s << 4 << Ints{1, 52} << Ints{51, 60} << Ints{1, 9};
         s.headers = true; // ... but only seven beside 600 twips of row headers
         QTest::newRow("row headers take width") << s << 4 << Ints{1, 51} << Ints{50, 60} << Ints{1, 8};
+
+        s = Setup();
+        s.rows = 10;
+        s.cols = 9;
+        s.usedOnly = false;
+        s.lastColumnText = false; // column 9 stays empty: no page of its own
+        QTest::newRow("whole sheet without an empty column page") << s << 1 << Ints{1} << Ints{10} << Ints{1};
 
         s = Setup();
         s.rows = 0;
