@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "grid/Sheet.h"
+#include "grid/SheetPdfWriter.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
@@ -12,22 +13,17 @@
 
 namespace {
 
-// ---- page layout and PDF output ------------------------------------------
-// HOOK (printing): the page layout and the PDF writer of the grid's printing
-// code plug in here. Until then envelopes get no page breaks and no PDF is
-// written.
-int pageLengthRows(const Sheet &)
+// The sheet's printed pages into path, A4 with the sheet's print settings.
+bool writePdf(const Sheet &sheet, const QString &path, const QString &title, QString *error, int *pages)
 {
-    return 0;
+    SheetPdfWriter writer(sheet);
+    writer.setTitle(title);
+    const bool ok = writer.write(path);
+    *pages = writer.pagesWritten();
+    if (!ok)
+        *error = writer.errorString();
+    return ok;
 }
-
-bool writePdf(const Sheet &, const QString &, const QString &, QString *error, int *pages)
-{
-    *pages = 0;
-    *error = QStringLiteral("此版本尚不能输出 PDF 文件。");
-    return false;
-}
-// ---- end of the printing hook --------------------------------------------
 
 QString kindName(LetterKind kind)
 {
@@ -203,7 +199,8 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return fail(QStringLiteral("无法读取模版“%1”：%2").arg(QDir::toNativeSeparators(templatePath), loaded.error));
 
     const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db)
-                                : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db, pageLengthRows);
+                                : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db,
+                                                         EnvelopeRun::printedPageLength);
     if (!r)
         return fail(r.errorText);
     if (r.records == 0)

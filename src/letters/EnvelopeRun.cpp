@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Statements.h"
+#include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "letters/EngagementValues.h"
 #include "letters/MergeMaps.h"
@@ -81,13 +82,9 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
     return r;
 }
 
-int EnvelopeRun::pageLengthFromPageStarts(const std::vector<int> &pageStarts, int templateRows)
+int EnvelopeRun::printedPageLength(const Sheet &sheet)
 {
-    if (pageStarts.size() >= 2)
-        return pageStarts[1] - pageStarts[0];
-    if (pageStarts.size() == 1)
-        return pageStarts[0] - templateRows - 1;
-    return 0;
+    return PageLayout(sheet).pageLengthInRows();
 }
 
 std::vector<int> EnvelopeRun::setPageBreaks(Sheet &sheet, int templateRows, int pageLengthRows)

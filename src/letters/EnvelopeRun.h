@@ -42,11 +42,11 @@ public:
     // envelope sets none. Returns the rows that got a break.
     static std::vector<int> setPageBreaks(Sheet &sheet, int templateRows, int pageLengthRows);
 
-    // The page length in rows from where a print layout begins its pages
-    // 2, 3, ... (ascending): the rows of the second page when there are three
-    // pages or more, else the rows of the first page (which follows the hidden
-    // template rows); 0 for a single page.
-    static int pageLengthFromPageStarts(const std::vector<int> &pageStarts, int templateRows);
+    // The page length that the sheet's own print layout gives on A4: the rows
+    // from the start of the first printed page to the start of the second (the
+    // hidden template rows not counted); 0 when everything fits on one page.
+    // What the window and the command-line tool pass as pageLength.
+    static int printedPageLength(const Sheet &sheet);
 
     // The record queries.
     static QString counterpartyQuery();

@@ -35,11 +35,19 @@ struct Look
         l.align = a;
         return l;
     }
+    // A paragraph: wrapped, from the top of its cell.
     Look wrapped() const
     {
         Look l = *this;
         l.wrap = true;
         l.valign = VAlign::Top;
+        return l;
+    }
+    // A table cell whose text may take two lines.
+    Look wrappedCell() const
+    {
+        Look l = *this;
+        l.wrap = true;
         return l;
     }
 };
@@ -123,22 +131,24 @@ void finish(Sheet &s, const QList<int> &widths)
 // one to confirm, the right one to list differences; each with seal, date
 // and the person who handled it.
 void replyBoxes(Writer &w, int l1, int l2, int r1, int r2, const QString &differences, const QString &seal,
-                const QString &handler, const Look &body)
+                const QString &handler, const Look &body, int stampRows)
 {
+    // Full-width blanks keep the texts off the frame.
+    const QString pad = QStringLiteral("　");
     const Look small = body.withSize(10.5);
-    const int top = w.row(420);
-    w.put(l1, l2, QStringLiteral("1．信息证明无误。"), small.bolded());
-    w.put(r1, r2, differences, small.bolded().wrapped());
-    w.row(480);
-    w.row(480);
-    w.put(l1, l2, seal, small.aligned(HAlign::Right));
-    w.put(r1, r2, seal, small.aligned(HAlign::Right));
-    w.row(360);
-    w.put(l1, l2, QStringLiteral("年　　月　　日"), small.aligned(HAlign::Right));
-    w.put(r1, r2, QStringLiteral("年　　月　　日"), small.aligned(HAlign::Right));
-    const int bottom = w.row(420);
-    w.put(l1, l2, handler, small);
-    w.put(r1, r2, handler, small);
+    const int top = w.row(480);
+    w.put(l1, l2, pad + QStringLiteral("1．信息证明无误。"), small.bolded());
+    w.put(r1, r2, pad + differences, small.bolded().wrapped());
+    w.row(stampRows);
+    w.row(stampRows);
+    w.put(l1, l2, seal + pad, small.aligned(HAlign::Right));
+    w.put(r1, r2, seal + pad, small.aligned(HAlign::Right));
+    w.row(380);
+    w.put(l1, l2, QStringLiteral("年　　月　　日") + pad, small.aligned(HAlign::Right));
+    w.put(r1, r2, QStringLiteral("年　　月　　日") + pad, small.aligned(HAlign::Right));
+    const int bottom = w.row(440);
+    w.put(l1, l2, pad + handler, small);
+    w.put(r1, r2, pad + handler, small);
     w.box(l1, top, l2, bottom);
     w.box(r1, top, r2, bottom);
 }
@@ -178,7 +188,7 @@ Sheet counterpartyLetter()
     w.put(1, 8, QStringLiteral("企业询证函"), Look{Kai, 22, true, HAlign::Center});
     w.row(460);
     w.put(1, 8, QStringLiteral("{客户名称}："), body.bolded());
-    w.row(2200);
+    w.row(1800);
     w.put(1, 8,
           QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
                          "进行审计。按照中国注册会计师审计准则的要求，需要向贵公司询证本公司与贵公司之间的往来款项。"
@@ -229,7 +239,7 @@ Sheet counterpartyLetter()
     w.row(420);
     w.put(1, 8, QStringLiteral("结论："), body.bolded());
     replyBoxes(w, 1, 4, 5, 8, QStringLiteral("2．信息不符，请列明不符的项目及具体内容："),
-               QStringLiteral("（公司盖章）"), QStringLiteral("经办人："), body);
+               QStringLiteral("（公司盖章）"), QStringLiteral("经办人："), body, 720);
 
     finish(s, {1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300});
     return s;
@@ -253,7 +263,7 @@ Sheet bankLetter()
     w.put(2, 10, QStringLiteral("银行询证函"), Look{Kai, 22, true, HAlign::Center});
     w.row(400);
     w.put(2, 10, QStringLiteral("致：{客户名称}"), body.withSize(12).bolded());
-    w.row(1620);
+    w.row(1500);
     w.put(2, 10,
           QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
                          "进行审计。按照中国注册会计师审计准则的要求，需要以本公司名义向贵行询证本公司与贵行相关的"
@@ -279,8 +289,8 @@ Sheet bankLetter()
     w.row(480);
     w.put(1, 1, QStringLiteral("存款行"), marker);
     w.tableRow(deposit, {"{帐户名称}", "{银行帐号}", "{币种}", "{利率}", "{余额}", "{备注}"},
-               {table.wrapped(), table.wrapped(), table.aligned(HAlign::Center), table.aligned(HAlign::Center),
-                table.aligned(HAlign::Right), table.wrapped()});
+               {table.wrappedCell().aligned(HAlign::Center), table.wrappedCell(), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.wrappedCell()});
 
     w.row(360);
     w.put(2, 10, QStringLiteral("2．银行借款"), body.bolded());
@@ -295,9 +305,9 @@ Sheet bankLetter()
     w.tableRow(loan,
                {"{帐户帐号}", "{币种}", "{余额}", "{借款日期}", "{还款日期}", "{利率}", "{未付利息}", "{借款条件}",
                 "{备注}"},
-               {table.wrapped(), table.aligned(HAlign::Center), table.aligned(HAlign::Right),
-                table.aligned(HAlign::Center), table.aligned(HAlign::Center), table.aligned(HAlign::Center),
-                table.aligned(HAlign::Right), table.wrapped(), table.wrapped()});
+               {table.wrappedCell().aligned(HAlign::Center), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Right), table.aligned(HAlign::Center), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.wrappedCell(), table.wrappedCell()});
 
     const QStringList items{
         QStringLiteral("3．本期内在贵行注销的帐户："),
@@ -331,20 +341,22 @@ Sheet bankLetter()
     w.row(360);
     w.put(2, 10, QStringLiteral("结论："), body.bolded());
     replyBoxes(w, 2, 5, 6, 10, QStringLiteral("2．信息不符，请列明不符的项目及具体内容（第3至14项如有业务，请列明）："),
-               QStringLiteral("（银行盖章）"), QStringLiteral("经办人：　　　　　复核人："), body);
+               QStringLiteral("（银行盖章）"), QStringLiteral("经办人：　　　　　复核人："), body, 480);
 
-    finish(s, {300, 1500, 800, 1400, 1150, 1150, 850, 1000, 1100, 1150});
+    finish(s, {300, 1500, 1000, 1300, 1100, 1100, 800, 1000, 1100, 1200});
     return s;
 }
 
 Sheet envelope()
 {
     // An envelope face of 9,400 by about 4,650 twips inside a thin frame;
-    // three of them fill an A4 page.
+    // three of them fill an A4 page. The first row is a gap outside the frame,
+    // so that a page always begins and ends between two frames.
     Sheet s(8, 0);
     Writer w(s);
     const Look body = Look().withSize(10.5);
 
+    w.row(200);
     const int top = w.row(240);
     w.row(560);
     w.put(2, 3, QStringLiteral("{邮政编码}"), Look().withSize(16).bolded());

@@ -81,24 +81,40 @@ private slots:
         QCOMPARE(hiddenRows(s), range(1, 10));
     }
 
-    void pageLengthFromPageStarts_data()
+    void pageBreaksFromThePrintLayout_data()
     {
-        QTest::addColumn<std::vector<int>>("starts");
-        QTest::addColumn<int>("templateRows");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("one page") << std::vector<int>{} << 10 << 0;
-        QTest::newRow("two pages: the first page's rows") << std::vector<int>{61} << 10 << 50;
-        QTest::newRow("two pages of 49 rows") << std::vector<int>{60} << 10 << 49;
-        QTest::newRow("three pages: the second page's rows") << std::vector<int>{61, 111} << 10 << 50;
-        QTest::newRow("uneven pages") << std::vector<int>{58, 105, 152} << 10 << 47;
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<int>("envelopes");
+        QTest::addColumn<std::vector<int>>("breaks");
+        // A4 between margins of 432 twips holds 15,974 twips: 50 rows of 315,
+        // five envelopes of ten rows.
+        QTest::newRow("five to a page") << 315 << 12 << std::vector<int>{61, 111};
+        QTest::newRow("two pages") << 315 << 8 << std::vector<int>{61};
+        // 48 rows of 330 to a page: four envelopes.
+        QTest::newRow("four to a page") << 330 << 12 << std::vector<int>{51, 91};
+        QTest::newRow("one page") << 315 << 3 << std::vector<int>{};
+        // An envelope of ten rows of 1,700 twips is taller than the page.
+        QTest::newRow("page shorter than one envelope") << 1700 << 4 << std::vector<int>{};
     }
 
-    void pageLengthFromPageStarts()
+    void pageBreaksFromThePrintLayout()
     {
-        QFETCH(std::vector<int>, starts);
-        QFETCH(int, templateRows);
-        QFETCH(int, expected);
-        QCOMPARE(EnvelopeRun::pageLengthFromPageStarts(starts, templateRows), expected);
+        QFETCH(int, rowHeight);
+        QFETCH(int, envelopes);
+        QFETCH(std::vector<int>, breaks);
+        auto db = accountSet({"engagement"}, tickedBalances(envelopes));
+        QVERIFY(db);
+        Sheet s = envelopeTemplate(10);
+        for (int r = 1; r <= 10; ++r)
+            s.setRowHeight(r, rowHeight);
+        SheetPrintSettings p = s.printSettings();
+        p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
+        p.printColHeaders = p.printRowHeaders = false;
+        p.printUsedAreaOnly = false;
+        s.setPrintSettings(p);
+        const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 10, *db, EnvelopeRun::printedPageLength);
+        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QCOMPARE(s.pageBreakRows(), breaks);
     }
 
     void threeEnvelopesOfATwelveRowTemplate()
