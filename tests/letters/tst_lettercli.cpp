@@ -1,7 +1,10 @@
 // tavohz-cli as a user runs it: usage, exit codes, messages, output files.
 #include "LetterTestSupport.h"
 
+#include "grid/SheetFile.h"
+
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace LetterTestSupport;
@@ -30,6 +33,31 @@ Outcome runCli(const QStringList &args)
 QString demo()
 {
     return QString::fromUtf8(TAVO_PROGRAM_DIR) + QStringLiteral("/demo.cfz");
+}
+
+// The text of one page (from 1) or of the whole file, as pdftotext reads it.
+QString pdfText(const QString &path, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    args << path << "-";
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(60000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
 }
 
 } // namespace
@@ -141,6 +169,106 @@ private slots:
         QVERIFY(!QFile::exists(out));
         // Inputs are read only.
         QCOMPARE(AccountSetFixture::fileBytes(m_dir.filePath(QStringLiteral("empty.cfz"))), before);
+    }
+
+    void demoCounterpartyLetters()
+    {
+        // One letter per page, in letter-number order, names and amounts as the letters print them.
+        const QString out = m_dir.filePath(QStringLiteral("往来询证函.pdf"));
+        const Outcome o = runCli({"letters", demo(), "--kind", "receivable", "--out", out});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+        QVERIFY(o.out.contains(QStringLiteral("已生成 10 封询证函")));
+        QCOMPARE(pdfPages(out), 10);
+        const QStringList names{"东海精密铸造有限公司", "临川涂料化工有限公司", "北辰钢材贸易有限公司",
+                                "华岳电气设备有限公司", "恒通液压件有限公司", "新岸电子科技有限公司",
+                                "星原工业自动化有限公司", "远帆物流有限公司", "金穗五金制品厂", "青禾包装材料有限公司"};
+        for (int page = 1; page <= 10; ++page) {
+            const QString text = pdfText(out, page);
+            QVERIFY2(text.contains(QStringLiteral("企业询证函")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("编号：%1").arg(page, 4, 10, QLatin1Char('0'))));
+            QVERIFY2(text.contains(names[page - 1]), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("衡信会计师事务所（示范）")));
+            QVERIFY(text.contains(QStringLiteral("2025年12月31日")));
+            QVERIFY(!text.contains(u'{'));
+        }
+        QVERIFY(pdfText(out, 1).contains(QStringLiteral("1,285,600.00")));
+        const QString fourth = pdfText(out, 4);
+        QVERIFY(fourth.contains(QStringLiteral("452,000.00")));
+        QVERIFY(fourth.contains(QStringLiteral("12,000.50")));
+        // A receivable of zero prints as 0.00 on its own.
+        static const QRegularExpression zero(QStringLiteral("(^|\\s)0\\.00(\\s|$)"));
+        QVERIFY(zero.match(pdfText(out, 9)).hasMatch());
+        QVERIFY(!zero.match(pdfText(out, 1)).hasMatch());
+    }
+
+    void demoBankLetters()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("bank.pdf"));
+        const Outcome o = runCli({"letters", demo(), "--kind=bank", "--out=" + out});
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(pdfPages(out), 3);
+        const QString first = pdfText(out, 1);
+        QVERIFY(first.contains(QStringLiteral("银行询证函")));
+        QVERIFY(first.contains(QStringLiteral("编号：0001")));
+        QVERIFY(first.contains(QStringLiteral("示范银行示范市分行营业部")));
+        QVERIFY(first.contains(QStringLiteral("3,568,420.16")));
+        QVERIFY(first.contains(QStringLiteral("6200 0001 0000 2001")));
+        QVERIFY(first.contains(QStringLiteral("5000000")));
+        QVERIFY(!first.contains(QStringLiteral("存款行")));
+        const QString second = pdfText(out, 2);
+        QVERIFY(second.contains(QStringLiteral("编号：0002")));
+        QVERIFY(second.contains(QStringLiteral("无贷款")));
+        QVERIFY(second.contains(QStringLiteral("987.50")));
+        const QString third = pdfText(out, 3);
+        QVERIFY(third.contains(QStringLiteral("编号：0003")));
+        QVERIFY(third.contains(QStringLiteral("无存款")));
+        QVERIFY(third.contains(QStringLiteral("JN-LN-2025-033")));
+        QVERIFY(!pdfText(out).contains(u'{'));
+    }
+
+    void demoEnvelopes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("firstPage");
+        QTest::newRow("counterparties: three to a page")
+            << "receivable" << 4
+            << QStringList{"东海精密铸造有限公司", "临川涂料化工有限公司", "北辰钢材贸易有限公司", "函证编号：0003"};
+        QTest::newRow("banks") << "bank" << 1
+                               << QStringList{"示范银行示范市分行营业部", "示范商业银行高新支行",
+                                              "示范农村商业银行江南支行", "函证编号：0003", "朱主任"};
+    }
+
+    void demoEnvelopes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pages);
+        QFETCH(QStringList, firstPage);
+        const QString out = m_dir.filePath(QStringLiteral("envelopes-%1.pdf").arg(kind));
+        const Outcome o = runCli({"envelopes", demo(), "--kind", kind, "--out", out});
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(pdfPages(out), pages);
+        const QString text = pdfText(out, 1);
+        for (const QString &t : firstPage)
+            QVERIFY2(text.contains(t), qPrintable(t + "\n" + text));
+        if (pages > 1)
+            QVERIFY(!text.contains(QStringLiteral("恒通液压件有限公司")));
+    }
+
+    void ownTemplate()
+    {
+        Sheet t(3, 2);
+        t.setCellText(1, 1, QStringLiteral("致{客户名称}"));
+        t.setCellText(1, 2, QStringLiteral("编号{发函编号}"));
+        const QString path = m_dir.filePath(QStringLiteral("own.ss6"));
+        QVERIFY(SheetFile::save(t, path));
+        const QString out = m_dir.filePath(QStringLiteral("own.pdf"));
+        const Outcome o = runCli({"letters", demo(), "--kind", "bank", "--out", out, "--template", path});
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(pdfPages(out), 3);
+        QVERIFY(pdfText(out, 2).contains(QStringLiteral("致示范商业银行高新支行")));
+        QVERIFY(pdfText(out, 2).contains(QStringLiteral("编号0002")));
     }
 
     void failureLeavesAnEarlierOutputAsItWas()
