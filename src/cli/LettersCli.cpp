@@ -193,6 +193,10 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     const QString templatePath = !o.templatePath.isEmpty() ? o.templatePath
                                  : letters                 ? LetterTemplates::letterTemplatePath(o.kind)
                                                            : LetterTemplates::envelopeOpenPath();
+    // The letter windows also apply the grids' shared defaults after loading
+    // (margins of 0.3 inch, colours); that routine lives with the grid view,
+    // and our templates carry those margins themselves, so the tool goes
+    // without it and prints a template's margins as they are.
     Sheet sheet;
     const LetterTemplates::LoadResult loaded = LetterTemplates::loadTemplate(sheet, templatePath);
     if (!loaded.loaded)

@@ -54,7 +54,7 @@ bool TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps, QString *er
             if (t.col < 1)
                 continue;
             const QString merged = maps.MergeText(t.text);
-            if (merged.constData() != t.text.constData() || merged != t.text)
+            if (merged != t.text)
                 m_sheet.setCellText(t.col, row, merged);
         }
     }
