@@ -311,6 +311,45 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\b4\\b"))));
     }
 
+    void bordersStayOnTheirOwnPage()
+    {
+        // The outline of a block that starts a page prints at the top of that page
+        // only; the page before ends without a line under its last row.
+        Sheet s(3, 8);
+        for (int r = 1; r <= 8; ++r)
+            s.setCellText(1, r, QString::number(r));
+        s.setRowPageBreak(4, true);
+        s.setCellBorder(SheetRange(1, 4, 3, 6), BorderMask::Outline, QColor(Qt::black), BorderLine::Thick);
+        SheetPrintSettings p = s.printSettings();
+        p.printColHeaders = p.printRowHeaders = p.printBorder = p.printGrid = false;
+        s.setPrintSettings(p);
+        const PageLayout layout(s);
+        QCOMPARE(layout.pageCount(), 2);
+        SheetRenderer renderer(s, layout);
+        const QPoint origin = layout.cellOrigin();
+        const auto darkNear = [&](int page, int yTwips) {
+            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
+                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(72 / 0.0254));
+            img.setDotsPerMeterY(qRound(72 / 0.0254));
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            SheetRenderer::scaleToTwips(painter, img);
+            renderer.renderPage(painter, page);
+            painter.end();
+            const int x = int(Units::twipsToPixels(origin.x() + Sheet::DefaultColumnWidth + 600, 72));
+            const int y = int(Units::twipsToPixels(origin.y() + yTwips, 72));
+            for (int dy = -2; dy <= 2; ++dy) {
+                if (img.pixelColor(x, y + dy).lightness() < 128)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!darkNear(0, 3 * Sheet::DefaultRowHeight)); // under row 3 on page 1
+        QVERIFY(darkNear(1, 0));                             // above row 4 on page 2
+        QVERIFY(darkNear(1, 3 * Sheet::DefaultRowHeight));   // under row 6 on page 2
+    }
+
     void spansReachingIntoAPage_data()
     {
         QTest::addColumn<bool>("acrossColumns");
