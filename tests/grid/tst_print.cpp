@@ -327,7 +327,9 @@ private slots:
         QCOMPARE(layout.pageCount(), 2);
         SheetRenderer renderer(s, layout);
         const QPoint origin = layout.cellOrigin();
-        const auto darkNear = [&](int page, int yTwips) {
+        // Whether column 2 shows a dark pixel between two heights (twips from the
+        // top of the cell area) on a page.
+        const auto darkBetween = [&](int page, int fromTwips, int toTwips) {
             QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
                        int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
             img.setDotsPerMeterX(qRound(72 / 0.0254));
@@ -338,16 +340,18 @@ private slots:
             renderer.renderPage(painter, page);
             painter.end();
             const int x = int(Units::twipsToPixels(origin.x() + Sheet::DefaultColumnWidth + 600, 72));
-            const int y = int(Units::twipsToPixels(origin.y() + yTwips, 72));
-            for (int dy = -2; dy <= 2; ++dy) {
-                if (img.pixelColor(x, y + dy).lightness() < 128)
+            const int y0 = int(Units::twipsToPixels(origin.y() + fromTwips, 72)) - 2;
+            const int y1 = std::min(img.height() - 1, int(Units::twipsToPixels(origin.y() + toTwips, 72)) + 2);
+            for (int y = y0; y <= y1; ++y) {
+                if (img.pixelColor(x, y).lightness() < 128)
                     return true;
             }
             return false;
         };
-        QVERIFY(!darkNear(0, 3 * Sheet::DefaultRowHeight)); // under row 3 on page 1
-        QVERIFY(darkNear(1, 0));                             // above row 4 on page 2
-        QVERIFY(darkNear(1, 3 * Sheet::DefaultRowHeight));   // under row 6 on page 2
+        const int rowH = Sheet::DefaultRowHeight;
+        QVERIFY(!darkBetween(0, 3 * rowH, layout.paperSize().height())); // nothing under row 3 on page 1
+        QVERIFY(darkBetween(1, 0, 0));                                   // the top of the block on page 2
+        QVERIFY(darkBetween(1, 3 * rowH, 3 * rowH));                     // its bottom under row 6
     }
 
     void spansReachingIntoAPage_data()
