@@ -1,0 +1,10 @@
+# The record-grid input windows and the base-information dialog: the GUI-free
+# fill and write-back of a grid go to the core, the windows to the widgets.
+target_sources(tavo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RecordMarks.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordMarks.h
+  ${CMAKE_CURRENT_LIST_DIR}/RecordSaver.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordSaver.h
+  ${CMAKE_CURRENT_LIST_DIR}/RecordGridFill.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordGridFill.h
+)
+target_sources(tavo_widgets PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/frmBaseInfHZ.cpp ${CMAKE_CURRENT_LIST_DIR}/frmBaseInfHZ.h
+)
