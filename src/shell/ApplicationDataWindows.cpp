@@ -1,10 +1,14 @@
 // The data-entry windows: base information, master editors, balance inputs.
-// Until those windows exist these operations do nothing.
 
 #include "shell/Application.h"
 
+#include "data/frmBaseInfHZ.h"
+#include "shell/frmMain.h"
+
 void Application::SetBaseInfHZ()
 {
+    frmBaseInfHZ dialog(mainWindow());
+    dialog.exec();
 }
 
 QWidget *Application::SetRSEdit(const QString &TableName, const QString &TableFilter,
