@@ -8,3 +8,11 @@ target_sources(tavo_core PRIVATE
 target_sources(tavo_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frmBaseInfHZ.cpp ${CMAKE_CURRENT_LIST_DIR}/frmBaseInfHZ.h
 )
+target_sources(tavo_widgets PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RecordGridWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordGridWindow.h
+  ${CMAKE_CURRENT_LIST_DIR}/RecordGridBankWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordGridBankWindow.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmRSEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/frmRSEdit.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmWLInput.cpp ${CMAKE_CURRENT_LIST_DIR}/frmWLInput.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmBankSavingInput.cpp ${CMAKE_CURRENT_LIST_DIR}/frmBankSavingInput.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmBankLoadInput.cpp ${CMAKE_CURRENT_LIST_DIR}/frmBankLoadInput.h
+)
