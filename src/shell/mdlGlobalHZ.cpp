@@ -2,6 +2,7 @@
 
 #include "shell/AppIdentity.h"
 #include "shell/Application.h"
+#include "grid/GridExportCommands.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -48,6 +49,11 @@ QString commandLineText(const QStringList &arguments)
 void start(Application &application, const QString &commandLine)
 {
     gApplication = &application;
+    // Grid commands report success through the wait window.
+    GridCommands::setWaitWindowHook([](const QString &message, int pauseMs) {
+        if (gApplication)
+            gApplication->WaitWindow(message, pauseMs);
+    });
     application.StartUp();
     if (!commandLine.isEmpty())
         application.DoOpenDB(commandLine);

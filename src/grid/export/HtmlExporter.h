@@ -1,0 +1,23 @@
+#pragma once
+
+#include "grid/export/SheetExporter.h"
+
+struct SheetStyle;
+struct SheetBorder;
+
+// One HTML page (UTF-8, also well-formed XML) holding the sheet as a table:
+// column widths and row heights in points, spans as colspan/rowspan, fonts,
+// alignments, colours and borders as style classes (one per format in use,
+// numbered in the order of first use), the captions (when the sheet has any)
+// as a header row. Hidden rows and columns are left out; every text is escaped.
+class HtmlExporter : public SheetExporter
+{
+public:
+    ExportFormat format() const override { return ExportFormat::Html; }
+    bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const override;
+
+    // The CSS declarations of a cell format ("font-family: ...; ...").
+    static QString css(const SheetStyle &style);
+    // The CSS value of one border side ("1px solid #000000"; "none").
+    static QString cssBorder(const SheetBorder &border);
+};
