@@ -12,6 +12,7 @@
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "grid/SheetFile.h"
+#include "grid/export/SheetExporter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum class Fault { ReadOnlyFolder, FileSizeLimit, DiskFullHalfWay, KilledHalfWay };
+enum class Fault { ReadOnlyFolder, FileSizeLimit, DiskFullHalfWay, DiskFullAtTheEnd, KilledHalfWay };
 
 // The mark inside every write below: not on a page or buffer boundary, and
 // well before the end of each writer's output.
@@ -110,7 +111,7 @@ Writer compaction()
     w.isNewVersion = [](const QString &target) {
         return integrity(target) == QStringLiteral("ok") && rowCount(target, QStringLiteral("ARAP")) > 900;
     };
-    w.strayPatterns = {QStringLiteral("JS*.tmp")};
+    w.strayPatterns = {QStringLiteral("JS*.tmp"), QStringLiteral("JS*.tmp-journal")};
     return w;
 }
 
@@ -132,15 +133,74 @@ Writer sheetFile()
     return w;
 }
 
-const std::pair<const char *, Writer (*)()> Writers[] = {
-    {"new account set from the template", templateCopy},
-    {"compaction", compaction},
-    {"sheet file", sheetFile},
+// A sheet file small enough to sit in the file's write buffer until commit.
+Writer smallSheetFile()
+{
+    Writer w = sheetFile();
+    w.write = [](const QString &target, QString *error) {
+        Sheet sheet(3, 20);
+        for (int r = 1; r <= 20; ++r)
+            sheet.setCellText(1, r, QStringLiteral("第%1行").arg(r));
+        return SheetFile::save(sheet, target, false, error);
+    };
+    w.isNewVersion = [](const QString &target) {
+        Sheet loaded;
+        return SheetFile::load(loaded, target) && loaded.cellText(1, 20) == QStringLiteral("第20行");
+    };
+    return w;
+}
+
+// An export in one format; the earlier file is an export of a small sheet.
+template<ExportFormat F>
+Writer exportFile()
+{
+    Writer w;
+    w.makeEarlier = [](const QString &target) {
+        Sheet earlier(2, 2);
+        earlier.setCellText(1, 1, QStringLiteral("旧的导出"));
+        return SheetExporter::create(F)->write(earlier, target);
+    };
+    w.write = [](const QString &target, QString *error) {
+        return SheetExporter::create(F)->write(bigSheet(), target, error);
+    };
+    w.isNewVersion = [](const QString &target) {
+        // Made again the same way; an .xlsx differs by its time stamps, so its size must do.
+        QTemporaryDir dir;
+        const QString again = dir.filePath(QFileInfo(target).fileName());
+        if (!SheetExporter::create(F)->write(bigSheet(), again))
+            return false;
+        const QByteArray a = AccountSetFixture::fileBytes(target);
+        const QByteArray b = AccountSetFixture::fileBytes(again);
+        return F == ExportFormat::Excel ? a.size() == b.size() && a.startsWith("PK") : a == b;
+    };
+    w.strayPatterns = {QStringLiteral("*.*.*")};
+    return w;
+}
+
+struct WriterKind
+{
+    const char *name;
+    Writer (*make)();
+    const char *fileName;
+};
+
+const WriterKind Writers[] = {
+    {"new account set from the template", templateCopy, "帐套 2025.cfz"},
+    {"compaction", compaction, "帐套 2025.cfz"},
+    {"sheet file", sheetFile, "template_letter.ss6"},
+    {"small sheet file", smallSheetFile, "template_env.ss6"},
+    {"export to Excel", exportFile<ExportFormat::Excel>, "询证函.xlsx"},
+    {"export to HTML", exportFile<ExportFormat::Html>, "询证函.html"},
+    {"export to XML", exportFile<ExportFormat::Xml>, "询证函.xml"},
+    {"export to text", exportFile<ExportFormat::Text>, "询证函.txt"},
 };
 
 const char *targetName(const QString &writer)
 {
-    return writer == QLatin1String("sheet file") ? "template_letter.ss6" : "帐套 2025.cfz";
+    for (const WriterKind &w : Writers)
+        if (writer == QLatin1String(w.name))
+            return w.fileName;
+    return "";
 }
 
 } // namespace
@@ -155,10 +215,25 @@ class TestFaults : public QObject
 
     static Writer writerNamed(const QString &name)
     {
-        for (const auto &[n, make] : Writers)
-            if (name == QLatin1String(n))
-                return make();
+        for (const WriterKind &w : Writers)
+            if (name == QLatin1String(w.name))
+                return w.make();
         return {};
+    }
+
+    // How many bytes a whole write of w puts into its folder, measured beside.
+    static qint64 bytesOfAWrite(const Writer &w, const QString &target)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(target).fileName());
+        if (!w.makeEarlier(path))
+            return -1;
+        FileFaults::failWritesAfter(dir.path(), qint64(1) << 40);
+        QString error;
+        const bool ok = w.write(path, &error);
+        const qint64 bytes = FileFaults::bytesWritten();
+        FileFaults::reset();
+        return ok ? bytes : -1;
     }
 
 private slots:
@@ -180,11 +255,12 @@ private slots:
             {"read-only folder", Fault::ReadOnlyFolder},
             {"file-size limit", Fault::FileSizeLimit},
             {"disk full half-way", Fault::DiskFullHalfWay},
+            {"disk full at the last bytes", Fault::DiskFullAtTheEnd},
             {"killed half-way", Fault::KilledHalfWay},
         };
         for (const auto &w : Writers)
             for (const auto &[name, fault] : faults)
-                QTest::addRow("%s, %s", w.first, name) << QString::fromLatin1(w.first) << fault;
+                QTest::addRow("%s, %s", w.name, name) << QString::fromLatin1(w.name) << fault;
     }
 
     void faultLeavesTheEarlierFile()
@@ -195,6 +271,10 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path();
         const QString target = dir.filePath(QString::fromUtf8(targetName(writer)));
+        // Half-way through the write, however long it is.
+        const qint64 total = bytesOfAWrite(w, target);
+        QVERIFY(total > 100);
+        const qint64 halfWay = qMin(HalfWay, total / 2);
         QVERIFY(w.makeEarlier(target));
         const QByteArray earlier = AccountSetFixture::fileBytes(target);
         QVERIFY(!earlier.isEmpty());
@@ -216,9 +296,9 @@ private slots:
         }
         case Fault::FileSizeLimit: {
             const FileFaults::ChildResult r = FileFaults::runInChild(
-                [](int) {
+                [halfWay](int) {
                     std::signal(SIGXFSZ, SIG_IGN);
-                    rlimit limit{rlim_t(HalfWay), RLIM_INFINITY};
+                    rlimit limit{rlim_t(halfWay), RLIM_INFINITY};
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 },
                 [&w, &target](QString *e) { return w.write(target, e); });
@@ -228,14 +308,16 @@ private slots:
             break;
         }
         case Fault::DiskFullHalfWay:
-            FileFaults::failWritesAfter(folder, HalfWay, ENOSPC);
+        case Fault::DiskFullAtTheEnd:
+            FileFaults::failWritesAfter(folder, fault == Fault::DiskFullHalfWay ? halfWay : total - 10,
+                                        ENOSPC);
             ok = w.write(target, &error);
             QVERIFY2(FileFaults::reached(), "the write stopped before the fault");
             FileFaults::reset();
             break;
         case Fault::KilledHalfWay: {
             const FileFaults::ChildResult r = FileFaults::runInChild(
-                [&folder](int notify) { FileFaults::stopWritesAfter(folder, HalfWay, notify); },
+                [&folder, halfWay](int notify) { FileFaults::stopWritesAfter(folder, halfWay, notify); },
                 [&w, &target](QString *e) { return w.write(target, e); });
             QVERIFY2(r.stopped, qPrintable(QStringLiteral("the write ended before the mark: ") + r.text));
             killed = true;
@@ -270,7 +352,7 @@ private slots:
     {
         QTest::addColumn<QString>("writer");
         for (const auto &w : Writers)
-            QTest::newRow(w.first) << QString::fromLatin1(w.first);
+            QTest::newRow(w.name) << QString::fromLatin1(w.name);
     }
 
     void writeWithoutFault()
@@ -283,7 +365,6 @@ private slots:
         FileFaults::failWritesAfter(dir.path(), qint64(1) << 40); // counts, never fails
         QString error;
         QVERIFY2(w.write(target, &error), qPrintable(error));
-        QVERIFY2(FileFaults::bytesWritten() > HalfWay, "the write is too small to be cut half-way");
         FileFaults::reset();
         QVERIFY(w.isNewVersion(target));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);

@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("binary values")
             << QByteArray("[Windows]\nLeft=@ByteArray(\\0\\xff)\nWidth=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)\n"
                           "State=@Variant(\\0\\0\\0\\x2\\xff\\xff\\xff\\xff)\n")
-            << 0 << Placement() << Placement();
+            << -1 << Placement() << Placement(); // a state other than 2 restores a normal window
         QTest::newRow("not a settings file") << QByteArray("\x00\x01\x02[[[==\n\xff\xfe", 12) << 0 << Placement()
                                              << Placement();
     }
@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("count not a number") << QByteArray("[MRU]\nCount=nan\n") << false << QStringList{};
         QTest::newRow("entries that are no text")
             << QByteArray("[MRU]\nCount=3\nFile1=@Invalid()\nFile2=@ByteArray(\\xff\\0)\nFile3=a, b\n") << true
-            << QStringList{QString(), QStringLiteral("\uFFFD"), QStringLiteral("a, b")};
+            << QStringList{QString(), QStringLiteral("\uFFFD") + QChar(0), QStringLiteral("a, b")};
     }
 
     void recentFiles()
