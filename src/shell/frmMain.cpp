@@ -7,6 +7,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Units.h"
 #include "shell/WindowPlacement.h"
+#include "shell/cMRUFileList.h"
 #include "shell/mdlGlobalHZ.h"
 
 #include <QCloseEvent>
@@ -169,11 +170,17 @@ void frmMain::RefreshUI()
 
 // The recent-file entries: tool 10000 + i named "MRU" + i, captioned with
 // the list's menu caption of entry i and tagged with its path, for each entry
-// of the recent-file list (at most 8). The list itself is kept by
-// cMRUFileList; until it exists the menu stays empty.
+// of the recent-file list (at most 8). The dispatcher opens the tag.
 void frmMain::fillRecentFiles(BarBand *popMRU)
 {
-    Q_UNUSED(popMRU);
+    cMRUFileList mru;
+    mru.setMaxFileCount(8);
+    mru.Load();
+    for (int i = 1; i <= mru.FileCount(); ++i) {
+        BarTool *tool = popMRU->addTool(10000 + i, QStringLiteral("MRU") + QString::number(i));
+        tool->setCaption(mru.MenuCaption(i));
+        tool->setTag(mru.file(i));
+    }
 }
 
 void frmMain::SetMessage(const QString &sMessage)

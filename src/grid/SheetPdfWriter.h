@@ -1,0 +1,62 @@
+#pragma once
+
+#include "grid/SheetSettings.h"
+
+#include <QPageSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Sheet;
+
+// Writes the printed pages of a sheet into a PDF file. The file is written
+// beside its target and renamed into place at the end, so a failure or a
+// cancel leaves an existing file as it was. Failures come back as a text in
+// the program's own words (errorString()); nothing here shows a dialog.
+//
+//     SheetPdfWriter w(sheet);
+//     if (!w.write(path))
+//         Dialogs::show(parent, w.errorString(), Dialogs::Icon::Error);
+class SheetPdfWriter
+{
+public:
+    // Called after each page with the pages done and the pages to write;
+    // returning false cancels the file.
+    using Progress = std::function<bool(int done, int total)>;
+
+    explicit SheetPdfWriter(const Sheet &sheet);
+
+    // Paper (default A4); the orientation is the sheet's.
+    void setPaper(const QPageSize &paper) { m_paper = paper; }
+    // Print settings other than the sheet's own (say, the orientation chosen in
+    // the print dialog).
+    void setPrintSettings(const SheetPrintSettings &settings) { m_settings = settings; }
+    // Pages from..to, counted from 1 (0 = from the first / to the last).
+    void setPageRange(int from, int to)
+    {
+        m_from = from;
+        m_to = to;
+    }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setTitle(const QString &title) { m_title = title; }
+
+    // Writes the file; false with errorString() on failure or cancel.
+    bool write(const QString &fileName);
+
+    QString errorString() const { return m_error; }
+    bool wasCancelled() const { return m_cancelled; }
+    int pagesWritten() const { return m_pages; }
+
+private:
+    const Sheet &m_sheet;
+    QPageSize m_paper = QPageSize(QPageSize::A4);
+    std::optional<SheetPrintSettings> m_settings;
+    int m_from = 0;
+    int m_to = 0;
+    Progress m_progress;
+    QString m_title;
+    QString m_error;
+    bool m_cancelled = false;
+    int m_pages = 0;
+};

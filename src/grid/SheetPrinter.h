@@ -1,0 +1,43 @@
+#pragma once
+
+#include "grid/SheetSettings.h"
+
+#include <QPageSize>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class Sheet;
+
+// Printing a sheet on paper or into a PDF file through the print dialog, and
+// the application's current printer that the print dialog and the page setup
+// dialog change for the whole program (its paper is the paper every page
+// layout and the preview use).
+class SheetPrinter
+{
+public:
+    // More pages than this show a progress dialog that can cancel.
+    static constexpr int ProgressThreshold = 200;
+
+    // The application's current printer. On a machine without printers it is
+    // Qt's PDF file printer.
+    static QPrinter &currentPrinter();
+    // Its name for the user: the printer's name, or a text saying that
+    // printing goes into PDF files.
+    static QString currentPrinterName();
+    // The paper of the current printer (A4 unless a dialog changed it).
+    static QPageSize currentPaper();
+
+    // "Print": the print dialog with pages 1 to N, then the pages chosen on the
+    // printer, or into a PDF file when the PDF printer is chosen (its file is
+    // asked for through Dialogs when the dialog did not name one). Messages
+    // (nothing to print, a file that could not be written) are shown to parent.
+    // True when something was printed or written.
+    static bool print(Sheet &sheet, QWidget *parent);
+
+    // Prints pages from..to (from 1) of the sheet on printer, laid out on its
+    // paper and orientation, without a dialog; a progress dialog for many pages.
+    // False with *error on failure or when cancelled (error then empty).
+    static bool printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer, int from,
+                           int to, QWidget *parent, QString *error = nullptr);
+};
