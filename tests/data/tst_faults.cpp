@@ -12,7 +12,9 @@
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "grid/SheetFile.h"
+#include "grid/SheetPdfWriter.h"
 #include "grid/export/SheetExporter.h"
+#include "grid/export/XlsxCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,16 +166,48 @@ Writer exportFile()
         return SheetExporter::create(F)->write(bigSheet(), target, error);
     };
     w.isNewVersion = [](const QString &target) {
-        // Made again the same way; an .xlsx differs by its time stamps, so its size must do.
+        if (F == ExportFormat::Excel) // time stamps inside: whole and of the size of a big sheet
+            return XlsxCheck::isWhole(target, nullptr) && AccountSetFixture::fileBytes(target).size() > 20'000;
+        // Made again the same way, byte for byte.
         QTemporaryDir dir;
         const QString again = dir.filePath(QFileInfo(target).fileName());
         if (!SheetExporter::create(F)->write(bigSheet(), again))
             return false;
         const QByteArray a = AccountSetFixture::fileBytes(target);
         const QByteArray b = AccountSetFixture::fileBytes(again);
-        return F == ExportFormat::Excel ? a.size() == b.size() && a.startsWith("PK") : a == b;
+        return a == b;
     };
     w.strayPatterns = {QStringLiteral("*.*.*")};
+    return w;
+}
+
+// Letters printed to a PDF file.
+Writer pdfFile()
+{
+    auto letters = []() {
+        Sheet sheet(4, 400);
+        for (int r = 1; r <= 400; ++r)
+            sheet.setCellText(1, r, QStringLiteral("第%1行 往来款项余额 1,234.50").arg(r));
+        return sheet;
+    };
+    Writer w;
+    w.makeEarlier = [](const QString &target) {
+        Sheet earlier(1, 1);
+        earlier.setCellText(1, 1, QStringLiteral("旧的信件"));
+        return SheetPdfWriter(earlier).write(target);
+    };
+    w.write = [letters](const QString &target, QString *error) {
+        const Sheet sheet = letters();
+        SheetPdfWriter writer(sheet);
+        const bool ok = writer.write(target);
+        *error = writer.errorString();
+        return ok;
+    };
+    w.isNewVersion = [](const QString &target) {
+        const QByteArray pdf = AccountSetFixture::fileBytes(target);
+        return pdf.startsWith("%PDF") && pdf.trimmed().endsWith("%%EOF") && pdf.size() > 20'000;
+    };
+    w.strayPatterns = {QStringLiteral("*.pdf.*")};
     return w;
 }
 
@@ -193,6 +227,7 @@ const WriterKind Writers[] = {
     {"export to HTML", exportFile<ExportFormat::Html>, "询证函.html"},
     {"export to XML", exportFile<ExportFormat::Xml>, "询证函.xml"},
     {"export to text", exportFile<ExportFormat::Text>, "询证函.txt"},
+    {"PDF file", pdfFile, "询证函.pdf"},
 };
 
 const char *targetName(const QString &writer)
