@@ -100,8 +100,8 @@ private slots:
         QTest::newRow("count beyond 32 bits") << QByteArray("[MRU]\nCount=1e300\n") << false << QStringList{};
         QTest::newRow("count not a number") << QByteArray("[MRU]\nCount=nan\n") << false << QStringList{};
         QTest::newRow("entries that are no text")
-            << QByteArray("[MRU]\nCount=3\nFile1=@Invalid()\nFile2=@ByteArray(\\xff\\0)\nFile3=a, b\n") << true
-            << QStringList{QString(), QStringLiteral("\uFFFD") + QChar(0), QStringLiteral("a, b")};
+            << QByteArray("[MRU]\nCount=3\nFile1=@Invalid()\nFile2=@ByteArray(\\xff\\0)\nFile3=@Rect(1 2 3 4)\n")
+            << true << QStringList{QString(), QStringLiteral("\uFFFD") + QChar(0), QString()};
     }
 
     void recentFiles()
