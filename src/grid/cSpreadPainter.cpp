@@ -46,6 +46,16 @@ cSpreadPainter::~cSpreadPainter()
         disconnect(c);
 }
 
+GridView *cSpreadPainter::SpreadControl() const
+{
+    return m_spread;
+}
+
+BarLayer *cSpreadPainter::AB() const
+{
+    return m_bar;
+}
+
 void cSpreadPainter::setSpreadControl(GridView *vData)
 {
     for (const auto &c : std::as_const(m_spreadConnections))

@@ -35,11 +35,11 @@ public:
 
     // The grid the tools act on; setting it follows the grid's focus,
     // selection and cell moves.
-    GridView *SpreadControl() const { return m_spread; }
+    GridView *SpreadControl() const;
     void setSpreadControl(GridView *vData);
 
     // The main window's bar; setting it follows its tool clicks and combo changes.
-    BarLayer *AB() const { return m_bar; }
+    BarLayer *AB() const;
     void setAB(BarLayer *bar);
 
     // The painter reacts to the bar and the grid only while this says yes
