@@ -427,7 +427,7 @@ void LetterWindow::closeEvent(QCloseEvent *event)
     if (Modified) {
         const auto answer = Dialogs::show(this, saveQuestion(), Dialogs::Icon::Question,
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) {
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
             event->ignore();
             if (isVisible())
                 SpdData->setFocus();
