@@ -39,12 +39,12 @@ int reportWidth(int col)
     case ColReplyDate: return 960;
     case ColSendMethod:
     case ColReplyMethod: return 720;
-    case ColTrackingNo: return 1000;
+    case ColTrackingNo: return 1200;
     case ColReplied:
     case ColAgreed: return 480;
     case ColDiffReason:
     case ColAltProcedure: return 1500;
-    case ColConclusion: return 1000;
+    case ColConclusion: return 1200;
     case ColPreparer:
     case ColReviewer: return 560;
     case ColNote: return 1000;
