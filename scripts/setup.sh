@@ -6,9 +6,10 @@ set -euo pipefail
 PACKAGES=(
   g++ make pkg-config cmake ninja-build ccache
   qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
-  libxlsxwriter-dev libsqlite3-dev sqlite3 libbenchmark-dev
+  libxlsxwriter-dev libminizip-dev libsqlite3-dev sqlite3 libbenchmark-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   poppler-utils unzip xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

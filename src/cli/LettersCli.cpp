@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "grid/Sheet.h"
-#include "grid/SheetPdfWriter.h"
+#include "cli/SheetOutput.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
@@ -12,18 +12,6 @@
 #include <QTextStream>
 
 namespace {
-
-// The sheet's printed pages into path, A4 with the sheet's print settings.
-bool writePdf(const Sheet &sheet, const QString &path, const QString &title, QString *error, int *pages)
-{
-    SheetPdfWriter writer(sheet);
-    writer.setTitle(title);
-    const bool ok = writer.write(path);
-    *pages = writer.pagesWritten();
-    if (!ok)
-        *error = writer.errorString();
-    return ok;
-}
 
 QString kindName(LetterKind kind)
 {
@@ -44,14 +32,14 @@ QString LettersCli::usage()
 {
     return QStringLiteral(
         "用法：\n"
-        "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]\n"
-        "  tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]\n"
+        "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
+        "  tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
         "\n"
         "  letters      生成询证函，与“信件内容”相同\n"
         "  envelopes    生成信封，与“信封内容”相同\n"
         "  ACCOUNT.cfz  帐套文件，只读打开\n"
         "  --kind       receivable：往来函证；bank：银行函证\n"
-        "  --out        要写入的 PDF 文件\n"
+        "  --out        要写入的文件：.pdf（打印页面）、.xlsx、.html、.xml 或 .txt\n"
         "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
         "  --help       显示本说明\n"
         "\n"
@@ -144,9 +132,10 @@ std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QS
         return std::nullopt;
     }
     if (!haveOut) {
-        *error = QStringLiteral("缺少 --out（要写入的 PDF 文件）。");
+        *error = QStringLiteral("缺少 --out（要写入的文件）。");
         return std::nullopt;
     }
+
     return o;
 }
 
@@ -184,6 +173,12 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
         if (!input.isEmpty() && QFileInfo(input).exists() && QFileInfo(input).canonicalFilePath() == outInfo.canonicalFilePath())
             return fail(QStringLiteral("输出文件“%1”不能是输入文件本身。").arg(QDir::toNativeSeparators(o.out)));
 
+    if (!SheetOutput::isSupported(o.out)) {
+        err << QStringLiteral("--out 的扩展名须为 %1。").arg(SheetOutput::supportedText()) << "\n\n" << usage();
+        err.flush();
+        return WrongUsage;
+    }
+
     DbResult opened;
     const std::shared_ptr<Database> db = Database::open(o.accountSet, &opened, Database::OpenMode::ReadOnly);
     if (!db)
@@ -214,15 +209,16 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
                           + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
     QString error;
     int pages = 0;
-    if (!writePdf(sheet, outPath, title, &error, &pages))
+    if (!SheetOutput::write(sheet, outPath, title, &error, &pages))
         return fail(error);
 
-    out << QStringLiteral("已生成 %1 %2%3（%4），共 %5 页：%6\n")
+    const QString pagesText = pages > 0 ? QStringLiteral("，共 %1 页").arg(pages) : QString();
+    out << QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
                .arg(r.records)
                .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
                .arg(letters ? QStringLiteral("询证函") : QStringLiteral("信封"))
                .arg(kindName(o.kind))
-               .arg(pages)
+               .arg(pagesText)
                .arg(QDir::toNativeSeparators(outPath));
     out.flush();
     return Success;

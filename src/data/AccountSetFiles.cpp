@@ -109,6 +109,21 @@ bool replaceFile(const QString &source, const QString &target, int *err)
 #endif
 }
 
+// Writes all of bytes. A disk that fills up takes part of a write without an
+// error; writing the rest then fails with the reason (disk full, file too
+// large), which errorString() gives.
+bool writeAll(QIODevice &out, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QString blankTemplatePath()
@@ -147,13 +162,17 @@ DbResult createFromTemplate(const QString &templatePath, const QString &target, 
                                  DbError::FileNotFound);
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: QSaveFile does not notice a write that fails while commit()
+    // empties its buffer, and would put the cut-short file in place.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
+        if (!writeAll(out, chunk)) {
+            // The reason first: cancelling replaces it.
+            const QString reason = out.errorString();
             out.cancelWriting();
-            return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
+            return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, reason), EIO);
         }
     }
     if (source.error() != QFile::NoError) {
@@ -205,9 +224,13 @@ DbResult packDatabase(const QString &databaseName)
     if (temp.isEmpty())
         return DbResult::failure(QStringLiteral("在 '%1' 中找不到可用的临时文件名。").arg(info.path()), EEXIST);
 
-    auto fail = [&temp](const DbResult &why) {
+    auto fail = [&temp, &original](const DbResult &why) {
         QFile::remove(temp);
-        return why;
+        QFile::remove(temp + QStringLiteral("-journal"));
+        // The engine's texts name neither the file nor the operation.
+        if (why.errorText.contains(original))
+            return why;
+        return DbResult::failure(QStringLiteral("无法压缩帐套 '%1'：%2").arg(original, why.errorText), why.errorNumber);
     };
 
     // 2. Open the account set, the way the program opens it.

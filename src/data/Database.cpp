@@ -82,6 +82,10 @@ std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, 
     sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // An account set has neither triggers nor views: ones a file brings could
+    // change other tables behind a statement's back or run without end.
+    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(db->m_db, 5000);
 
     // Reading the schema is the first read of the file: a file that is not

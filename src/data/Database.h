@@ -16,10 +16,11 @@ struct sqlite3;
 // The open account set: one SQLite connection to a .cfz file.
 //
 // Opened read/write and shared (rollback journal, so a closed account set is
-// one file), with defensive mode on and untrusted schema: views and triggers
-// stored in a file cannot call functions or virtual tables that reach outside
-// it. A file that is not SQLite, or lacks one of the five tables Project,
-// Client, ARAP, BankSaving and BankLoan, is refused at open and left as it was.
+// one file), with defensive mode on, untrusted schema, and triggers and views
+// switched off: what a file stores can neither reach outside it nor change
+// other tables behind a statement's back. A file that is not SQLite, or lacks
+// one of the five tables Project, Client, ARAP, BankSaving and BankLoan, is
+// refused at open and left as it was.
 //
 // Every operation reports through a DbResult and keeps the last error's text
 // and number; none shows a message.

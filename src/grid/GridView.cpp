@@ -61,8 +61,11 @@ GridView::GridView(Sheet *sheet, QWidget *parent) : QWidget(parent), m_sheet(she
 
 GridView::~GridView()
 {
-    // Nothing of the model's or the table's ending may reach a half-gone view.
+    // Nothing of the model's or the table's ending may reach a half-gone view,
+    // nor leave it as a signal: detaching the model moves the focus out of
+    // an open editor, which the table sees as a Tab key.
     disconnect(m_model, nullptr, this, nullptr);
+    blockSignals(true);
     m_model->setSheet(nullptr);
     delete m_table;
     m_table = nullptr;

@@ -787,10 +787,25 @@ bool SheetFile::save(const Sheet &sheet, const QString &path, bool dataOnly, QSt
 {
     const QByteArray bytes = toBytes(sheet, dataOnly);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // A disk that fills up takes part of a write without an error; writing the
+    // rest then fails with the reason.
+    auto writeAll = [&file, &bytes]() {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    };
+    // Unbuffered: QSaveFile does not notice a write that fails while commit()
+    // empties its buffer, and would put the cut-short file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll() || !file.commit()) {
         if (error)
             *error = QStringLiteral("无法保存表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
+        if (file.isOpen())
+            file.cancelWriting();
         return false;
     }
     return true;

@@ -76,6 +76,15 @@ bool SheetPdfWriter::write(const QString &fileName)
         }
     }
     painter.end();
+    // QSaveFile does not notice a write that fails while commit() empties its
+    // buffer, and would put the cut-short file in place: empty it here. A disk
+    // that fills up takes part of a write without an error; the second try
+    // fails with the reason.
+    if (!file.flush() && !file.flush()) {
+        m_error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         m_error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
         return false;

@@ -3,14 +3,21 @@
 #include <QSettings>
 #include <QString>
 
+#include <cmath>
+
 namespace {
 const QString Section = QStringLiteral("Windows");
+
+// Positions and sizes beyond this (10,000 inches) are no screen's: a damaged
+// or hand-edited value, read as absent, so that turning it into pixels never
+// overflows.
+constexpr double MaxTwips = 1440.0 * 10'000;
 
 std::optional<double> number(const QSettings &settings, const QString &key)
 {
     bool ok = false;
     const double value = settings.value(key).toString().trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value) || std::fabs(value) > MaxTwips)
         return std::nullopt;
     return value;
 }

@@ -11,8 +11,9 @@ struct WindowPlacement
     enum State { Normal = 0, Minimised = 1, Maximised = 2 };
 
     int state = Normal;
-    // The window's outer rectangle in twips; a key that is missing or does
-    // not hold a number is absent.
+    // The window's outer rectangle in twips; a key that is missing, does not
+    // hold a number, or holds one no screen has (not finite, or beyond
+    // 10,000 inches) is absent.
     std::optional<double> left, top, width, height;
 
     // Reads "State", then "Left", "Top", "Width", "Height".

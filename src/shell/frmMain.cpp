@@ -136,6 +136,8 @@ frmMain::~frmMain()
     // Sub-windows and tracked windows go with the main window; make sure the
     // bar does not report anything while its widgets are being torn down.
     disconnect(m_bar, nullptr, this, nullptr);
+    // Nor the MDI area, which activates the next sub-window as each one goes.
+    disconnect(m_mdi, nullptr, this, nullptr);
 }
 
 // ---------------------------------------------------------------------------

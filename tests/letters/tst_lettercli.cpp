@@ -90,6 +90,8 @@ private slots:
                                         << "未知的选项“--fast”";
         QTest::newRow("two account sets") << QStringList{"letters", d, d, "--kind", "bank", "--out", "x.pdf"}
                                           << "多余的参数";
+        QTest::newRow("unknown output format") << QStringList{"letters", d, "--kind", "bank", "--out", "x.doc"}
+                                               << "--out 的扩展名须为";
     }
 
     void wrongUsage()
@@ -254,6 +256,35 @@ private slots:
             QVERIFY2(text.contains(t), qPrintable(t + "\n" + text));
         if (pages > 1)
             QVERIFY(!text.contains(QStringLiteral("恒通液压件有限公司")));
+    }
+
+    void demoLettersInEveryExportFormat_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("start"); // the first bytes of a good file
+        QTest::newRow("excel") << "xlsx" << QByteArray("PK");
+        QTest::newRow("html") << "html" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("xml") << "xml" << QByteArray("<?xml");
+        QTest::newRow("text") << "txt" << QByteArray("\xEF\xBB\xBF");
+    }
+
+    void demoLettersInEveryExportFormat()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, start);
+        const QString out = m_dir.filePath(QStringLiteral("letters.") + suffix);
+        const Outcome o = runCli({"letters", demo(), "--kind", "receivable", "--out", out});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY2(!o.out.contains(QStringLiteral("页")), qPrintable(o.out)); // pages belong to PDF only
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.startsWith(start), bytes.left(40).constData());
+        if (suffix != QLatin1String("xlsx")) {
+            const QString text = QString::fromUtf8(bytes);
+            QVERIFY(text.contains(QStringLiteral("企业询证函")));
+            QVERIFY(text.contains(QStringLiteral("0001")));
+        }
     }
 
     void ownTemplate()

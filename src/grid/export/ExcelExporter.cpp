@@ -1,4 +1,5 @@
 #include "grid/export/ExcelExporter.h"
+#include "grid/export/XlsxCheck.h"
 
 #include "grid/NumberFormat.h"
 #include "grid/Sheet.h"
@@ -571,6 +572,8 @@ bool ExcelExporter::write(const Sheet &sheet, const QString &fileName, QString *
     QString reason;
     if (error != LXW_NO_ERROR) {
         reason = reasonText(error);
+    } else if (!XlsxCheck::isWhole(tempName, &reason)) {
+        // Reported as written, yet cut short: see XlsxCheck.
     } else {
         // Keep the permissions of the file replaced; a new file gets the usual ones
         // instead of the temporary file's owner-only ones.

@@ -24,7 +24,10 @@ QString ExportFile::errorText(const QString &fileName, const QString &reason)
 
 bool ExportFile::open(QString *errorText)
 {
-    if (m_file.open(QIODevice::WriteOnly))
+    // Unbuffered (the buffer is ours): QSaveFile does not notice a write that
+    // fails while commit() empties its own buffer, and would put the
+    // cut-short file in place.
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     if (errorText)
         *errorText = ExportFile::errorText(m_file.fileName(), m_file.errorString());
@@ -47,8 +50,18 @@ void ExportFile::flush()
 {
     if (m_buffer.isEmpty() || m_failed)
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        m_failed = true;
+    // A disk that fills up takes part of a write without an error; writing the
+    // rest then fails with the reason, kept for the message.
+    qint64 done = 0;
+    while (done < m_buffer.size()) {
+        const qint64 n = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (n <= 0) {
+            m_failed = true;
+            m_reason = m_file.errorString();
+            break;
+        }
+        done += n;
+    }
     m_buffer.resize(0); // keeps the allocation
 }
 
@@ -58,7 +71,7 @@ bool ExportFile::commit(QString *errorText)
     if (!m_failed && m_file.commit())
         return true;
     if (errorText)
-        *errorText = ExportFile::errorText(m_file.fileName(), m_file.errorString());
+        *errorText = ExportFile::errorText(m_file.fileName(), m_failed ? m_reason : m_file.errorString());
     if (m_file.isOpen())
         m_file.cancelWriting();
     return false;

@@ -28,4 +28,5 @@ private:
     QSaveFile m_file;
     QByteArray m_buffer;
     bool m_failed = false;
+    QString m_reason; // why the write failed
 };
