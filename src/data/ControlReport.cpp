@@ -93,6 +93,11 @@ int lineCount(const QString &text, int widthTwips, bool bold)
 {
     if (text.isEmpty())
         return 1;
+    // No character is wider than the font is high (bold adds a little): a
+    // short text stands on one line without laying it out.
+    const double widest = Units::pointsToTwips(FontPoints) * (bold ? 1.1 : 1.0);
+    if (!text.contains(u'\n') && text.size() * widest <= widthTwips - 2 * PadTwips)
+        return 1;
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(qRound(Units::pointsToTwips(FontPoints)));
     font.setBold(bold);

@@ -11,3 +11,11 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReplySaver.cpp ${CMAKE_CURRENT_LIST_DIR}/ReplySaver.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlCli.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlCli.h
 )
+# The two control-sheet windows and the Application operations that open them.
+target_sources(tavo_widgets PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ControlSummaryPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlSummaryPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReplyControlWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/ReplyControlWindow.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmWLBack.cpp ${CMAKE_CURRENT_LIST_DIR}/frmWLBack.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmBankBack.cpp ${CMAKE_CURRENT_LIST_DIR}/frmBankBack.h
+  ${CMAKE_SOURCE_DIR}/src/shell/ApplicationReplies.cpp
+)

@@ -50,12 +50,3 @@ void Application::toolBankPrintLetter()
 {
     BankPrintLetter();
 }
-
-// The reply-status reports have no behaviour of their own.
-void Application::WLBack()
-{
-}
-
-void Application::BankBack()
-{
-}
