@@ -82,6 +82,12 @@ CREATE TABLE BankLoan (
   Note          TEXT(200) COLLATE NOCASE
 );
 
+-- The fills and the bank letters look rows up by their client: without these
+-- indexes every bank's deposit and loan lines scan the whole table.
+CREATE INDEX ARAP_ClientID ON ARAP (ClientID);
+CREATE INDEX BankSaving_BankID ON BankSaving (BankID);
+CREATE INDEX BankLoan_BankID ON BankLoan (BankID);
+
 -- Column headers of the grids: Caption, else Description, else the field name.
 CREATE TABLE FieldProperty (
   TableName   TEXT(64)  NOT NULL COLLATE NOCASE,

@@ -586,39 +586,6 @@ struct SheetRenderer::Impl
         return SheetBorder();
     }
 
-    int previousVisibleRow(int r) const
-    {
-        for (int k = r - 1; k >= 1; --k) {
-            if (!sheet.isRowHidden(k))
-                return k;
-        }
-        return 0;
-    }
-    int nextVisibleRow(int r) const
-    {
-        for (int k = r + 1; k <= sheet.rowCount(); ++k) {
-            if (!sheet.isRowHidden(k))
-                return k;
-        }
-        return 0;
-    }
-    int previousVisibleColumn(int c) const
-    {
-        for (int k = c - 1; k >= 1; --k) {
-            if (!sheet.isColumnHidden(k))
-                return k;
-        }
-        return 0;
-    }
-    int nextVisibleColumn(int c) const
-    {
-        for (int k = c + 1; k <= sheet.columnCount(); ++k) {
-            if (!sheet.isColumnHidden(k))
-                return k;
-        }
-        return 0;
-    }
-
     void addBorderLine(std::vector<LineBatch> &batches, const SheetBorder &b, const QLineF &line) const
     {
         const QPen pen = linePen(b);
@@ -650,8 +617,11 @@ struct SheetRenderer::Impl
         std::vector<LineBatch> batches;
         // Horizontal edges.
         for (size_t k = 0; k <= nr; ++k) {
-            const int rAbove = k > 0 ? visRows[k - 1] : previousVisibleRow(visRows.front());
-            const int rBelow = k < nr ? visRows[k] : nextVisibleRow(visRows.back());
+            // At the page's top and bottom edges only this page's cells count: the
+            // neighbour row prints on another page, with its own borders there
+            // (otherwise the next page's top line shows twice, once here at the bottom).
+            const int rAbove = k > 0 ? visRows[k - 1] : 0;
+            const int rBelow = k < nr ? visRows[k] : 0;
             const qreal y = k < nr ? rowTop[size_t(visRows[k] - firstRow)] : cellArea.bottom();
             SheetBorder run;
             qreal runStart = 0;
@@ -681,8 +651,8 @@ struct SheetRenderer::Impl
         }
         // Vertical edges.
         for (size_t k = 0; k <= nc; ++k) {
-            const int cLeft = k > 0 ? visCols[k - 1] : previousVisibleColumn(visCols.front());
-            const int cRight = k < nc ? visCols[k] : nextVisibleColumn(visCols.back());
+            const int cLeft = k > 0 ? visCols[k - 1] : 0;
+            const int cRight = k < nc ? visCols[k] : 0;
             const qreal x = k < nc ? colLeft[size_t(visCols[k] - firstCol)] : cellArea.right();
             SheetBorder run;
             qreal runStart = 0;

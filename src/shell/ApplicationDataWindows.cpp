@@ -1,31 +1,110 @@
 // The data-entry windows: base information, master editors, balance inputs.
-// Until those windows exist these operations do nothing.
+// Each input window exists at most once (the master editor once per table,
+// filter and title) and is brought forward as it stands when opened again.
 
 #include "shell/Application.h"
 
+#include "data/frmBankLoadInput.h"
+#include "data/frmBankSavingInput.h"
+#include "data/frmBaseInfHZ.h"
+#include "data/frmRSEdit.h"
+#include "data/frmWLInput.h"
+#include "data/Statements.h"
+#include "grid/GridView.h"
+#include "grid/Sheet.h"
+#include "shell/frmMain.h"
+#include "shell/mdlGlobalHZ.h"
+
+#include <QMdiSubWindow>
+
+namespace {
+
+// Shows a document window (maximized or not) and gives it the focus.
+void showChild(frmMain *main, QWidget *window, bool maximized, bool isNew)
+{
+    QMdiSubWindow *sub = main->addChild(window);
+    if (isNew && maximized)
+        sub->showMaximized();
+    main->activateChild(window);
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+// The one window of type T, created (loaded and filled) when there is none.
+template<class T>
+T *showSingle(frmMain *main, bool maximized)
+{
+    T *window = main->findChildWindow<T>();
+    const bool isNew = window == nullptr;
+    if (isNew)
+        window = new T;
+    showChild(main, window, maximized, isNew);
+    return window;
+}
+
+// The settings SetCustomer and SetBank give their editor on every call.
+void applyMasterSettings(QWidget *editor, int type)
+{
+    auto *w = qobject_cast<frmRSEdit *>(editor);
+    if (!w)
+        return;
+    Sheet &sheet = w->spdData->sheet();
+    const int last = sheet.columnCount();
+    if (last >= 1) {
+        sheet.setColumnHidden(last, true);
+        sheet.setColumnItemData(last, type);
+    }
+    sheet.setColumnWidth(2, 3720);
+    if (w->RequiredFields.isEmpty())
+        w->RequiredFields.append(QStringLiteral("ClientName"));
+}
+
+} // namespace
+
 void Application::SetBaseInfHZ()
 {
+    frmBaseInfHZ dialog(mainWindow());
+    dialog.exec();
 }
 
 QWidget *Application::SetRSEdit(const QString &TableName, const QString &TableFilter,
                                 const QString &TableFriendName)
 {
-    Q_UNUSED(TableName);
-    Q_UNUSED(TableFilter);
-    Q_UNUSED(TableFriendName);
-    return nullptr;
+    if (!gDatabase)
+        return nullptr;
+    frmMain *main = mainWindow();
+    frmRSEdit *editor = main->findChildWindow<frmRSEdit>([&](frmRSEdit *w) {
+        return w->TableFilter == TableFilter && w->TableName == TableName && w->TableFriendName == TableFriendName;
+    });
+    const bool isNew = editor == nullptr;
+    if (isNew) {
+        editor = new frmRSEdit;
+        editor->TableFilter = TableFilter;
+        editor->TableName = TableName;
+        editor->TableFriendName = TableFriendName;
+        editor->FillData();
+    }
+    showChild(main, editor, true, isNew);
+    return editor;
 }
 
 void Application::SetCustomer()
 {
+    applyMasterSettings(SetRSEdit(QString::fromLatin1(Statements::MasterTable),
+                                  QString::fromLatin1(Statements::CounterpartyFilter), frmRSEdit::CounterpartyTitle),
+                        0);
 }
 
 void Application::SetBank()
 {
+    applyMasterSettings(SetRSEdit(QString::fromLatin1(Statements::MasterTable),
+                                  QString::fromLatin1(Statements::BankFilter), frmRSEdit::BankTitle),
+                        1);
 }
 
 void Application::SetCustomerData()
 {
+    if (gDatabase)
+        showSingle<frmWLInput>(mainWindow(), false);
 }
 
 void Application::SetBankData()
@@ -35,6 +114,8 @@ void Application::SetBankData()
 
 void Application::SetBankInputSaving()
 {
+    if (gDatabase)
+        showSingle<frmBankSavingInput>(mainWindow(), true);
 }
 
 void Application::toolBankInputLoan()
@@ -44,4 +125,6 @@ void Application::toolBankInputLoan()
 
 void Application::SetBankInputLoan()
 {
+    if (gDatabase)
+        showSingle<frmBankLoadInput>(mainWindow(), true);
 }

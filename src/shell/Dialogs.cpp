@@ -47,11 +47,12 @@ QMessageBox::StandardButton QtDialogs::message(QWidget *parent, const QString &t
     return QMessageBox::StandardButton(box.exec());
 }
 
-QString QtDialogs::openFile(QWidget *parent, const FileRequest &r)
+namespace {
+QString runFileDialog(QWidget *parent, const Dialogs::FileRequest &r, QFileDialog::AcceptMode mode)
 {
     QFileDialog dlg(parent, r.title, r.directory, r.filter);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dlg.setOptions(options(r));
     if (r.selectedFilter && !r.selectedFilter->isEmpty())
         dlg.selectNameFilter(*r.selectedFilter);
@@ -63,20 +64,14 @@ QString QtDialogs::openFile(QWidget *parent, const FileRequest &r)
         *r.selectedFilter = dlg.selectedNameFilter();
     return dlg.selectedFiles().constFirst();
 }
+} // namespace
+
+QString QtDialogs::openFile(QWidget *parent, const FileRequest &r)
+{
+    return runFileDialog(parent, r, QFileDialog::AcceptOpen);
+}
 
 QString QtDialogs::saveFile(QWidget *parent, const FileRequest &r)
 {
-    QFileDialog dlg(parent, r.title, r.directory, r.filter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOptions(options(r));
-    if (r.selectedFilter && !r.selectedFilter->isEmpty())
-        dlg.selectNameFilter(*r.selectedFilter);
-    if (!r.defaultSuffix.isEmpty())
-        dlg.setDefaultSuffix(r.defaultSuffix);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    if (r.selectedFilter)
-        *r.selectedFilter = dlg.selectedNameFilter();
-    return dlg.selectedFiles().constFirst();
+    return runFileDialog(parent, r, QFileDialog::AcceptSave);
 }

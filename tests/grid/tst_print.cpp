@@ -311,6 +311,49 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\b4\\b"))));
     }
 
+    void bordersStayOnTheirOwnPage()
+    {
+        // The outline of a block that starts a page prints at the top of that page
+        // only; the page before ends without a line under its last row.
+        Sheet s(3, 8);
+        for (int r = 1; r <= 8; ++r)
+            s.setCellText(1, r, QString::number(r));
+        s.setRowPageBreak(4, true);
+        s.setCellBorder(SheetRange(1, 4, 3, 6), BorderMask::Outline, QColor(Qt::black), BorderLine::Thick);
+        SheetPrintSettings p = s.printSettings();
+        p.printColHeaders = p.printRowHeaders = p.printBorder = p.printGrid = false;
+        s.setPrintSettings(p);
+        const PageLayout layout(s);
+        QCOMPARE(layout.pageCount(), 2);
+        SheetRenderer renderer(s, layout);
+        const QPoint origin = layout.cellOrigin();
+        // Whether column 2 shows a dark pixel between two heights (twips from the
+        // top of the cell area) on a page.
+        const auto darkBetween = [&](int page, int fromTwips, int toTwips) {
+            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
+                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(72 / 0.0254));
+            img.setDotsPerMeterY(qRound(72 / 0.0254));
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            SheetRenderer::scaleToTwips(painter, img);
+            renderer.renderPage(painter, page);
+            painter.end();
+            const int x = int(Units::twipsToPixels(origin.x() + Sheet::DefaultColumnWidth + 600, 72));
+            const int y0 = int(Units::twipsToPixels(origin.y() + fromTwips, 72)) - 2;
+            const int y1 = std::min(img.height() - 1, int(Units::twipsToPixels(origin.y() + toTwips, 72)) + 2);
+            for (int y = y0; y <= y1; ++y) {
+                if (img.pixelColor(x, y).lightness() < 128)
+                    return true;
+            }
+            return false;
+        };
+        const int rowH = Sheet::DefaultRowHeight;
+        QVERIFY(!darkBetween(0, 3 * rowH, layout.paperSize().height())); // nothing under row 3 on page 1
+        QVERIFY(darkBetween(1, 0, 0));                                   // the top of the block on page 2
+        QVERIFY(darkBetween(1, 3 * rowH, 3 * rowH));                     // its bottom under row 6
+    }
+
     void spansReachingIntoAPage_data()
     {
         QTest::addColumn<bool>("acrossColumns");

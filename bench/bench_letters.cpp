@@ -1,0 +1,336 @@
+// Letter generation at the sizes of a large engagement: 10,000 counterparty
+// letters of a 40-row template, 1,000 bank letters with five deposit and
+// three loan lines each, and 10,000 envelopes, on a real account set. Targets:
+// under 1 s each and under 300 MB for the counterparty letters. The baseline
+// in the same run copies the same 10,000 template blocks with their spans and
+// merges nothing, which is the floor any run stands on. The bank letters run
+// twice: on the account set as the schema makes it, and with indexes on the
+// banks' keys of the deposit and loan tables, which the per-bank line
+// queries would use.
+#include "data/Database.h"
+#include "grid/Sheet.h"
+#include "letters/EnvelopeRun.h"
+#include "letters/LetterRun.h"
+#include "letters/LetterTemplates.h"
+#include "letters/TemplateBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Counterparties = 10000;
+constexpr int Banks = 1000;
+constexpr int DepositsPerBank = 5;
+constexpr int LoansPerBank = 3;
+constexpr int LetterRows = 40;
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString accountSetPath()
+{
+    return workDir().filePath(QStringLiteral("large.cfz"));
+}
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err ? err : "error");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool step(sqlite3_stmt *st)
+{
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    return ok;
+}
+
+QString indexedPath()
+{
+    return workDir().filePath(QStringLiteral("indexed.cfz"));
+}
+
+// The same account set with indexes on the banks' keys of the deposit and loan
+// tables: the per-bank line queries then stop scanning the whole tables.
+bool withBankIndexes()
+{
+    if (!QFile::copy(accountSetPath(), indexedPath()))
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(indexedPath()).constData(), &db) != SQLITE_OK)
+        return false;
+    const bool ok = exec(db, "CREATE INDEX BankSavingBankID ON BankSaving(BankID); "
+                             "CREATE INDEX BankLoanBankID ON BankLoan(BankID);");
+    sqlite3_close(db);
+    return ok;
+}
+
+bool buildAccountSet()
+{
+    const QString path = accountSetPath();
+    if (!QFile::copy(QStringLiteral(TAVO_PROGRAM_DIR "/demo.cfz"), path))
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = exec(db, "BEGIN") && exec(db, "DELETE FROM Client; DELETE FROM ARAP; DELETE FROM BankSaving; "
+                                            "DELETE FROM BankLoan;");
+    sqlite3_stmt *client = nullptr, *arap = nullptr, *saving = nullptr, *loan = nullptr;
+    ok = ok
+         && sqlite3_prepare_v2(db, "INSERT INTO Client (ClientID, ClientName, Address, Zip, Receiptor, Type) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)", -1, &client, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO ARAP (selected, \"No\", ClientID, ClientName, Money1, Moeny2, Note) "
+                                   "VALUES (1, ?, ?, ?, ?, ?, ?)", -1, &arap, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO BankSaving (BankID, BankName, AccountName, BankAccount, CurrencyName, "
+                                   "Money, Rate, Note) VALUES (?, ?, '示范市江南机械制造有限公司', ?, '人民币', ?, "
+                                   "'0.35%', NULL)", -1, &saving, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO BankLoan (BankID, BankName, BankAccount, CurrencyName, Money, StartDate, "
+                                   "EndDate, Rate, Interest, LoadCondition, Note) VALUES (?, ?, ?, '人民币', ?, "
+                                   "'2025-03-15', '2026-03-14', '3.45%', '0', '抵押', NULL)", -1, &loan, nullptr)
+                == SQLITE_OK;
+    for (int i = 1; ok && i <= Counterparties + Banks; ++i) {
+        const bool bank = i > Counterparties;
+        const QByteArray name = (bank ? QStringLiteral("示范银行第%1支行") : QStringLiteral("示范往来单位%1有限公司"))
+                                    .arg(i)
+                                    .toUtf8();
+        const QByteArray address = QStringLiteral("示范市人民路%1号").arg(i).toUtf8();
+        sqlite3_bind_int(client, 1, i);
+        sqlite3_bind_text(client, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(client, 3, address.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(client, 4, "100000", -1, SQLITE_STATIC);
+        sqlite3_bind_text(client, 5, "王经理", -1, SQLITE_STATIC);
+        sqlite3_bind_int(client, 6, bank ? 1 : 0);
+        ok = step(client);
+        if (!bank) {
+            const QByteArray no = QByteArray::number(i).rightJustified(4, '0');
+            sqlite3_bind_text(arap, 1, no.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(arap, 2, i);
+            sqlite3_bind_text(arap, 3, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(arap, 4, i * 1013.25);
+            sqlite3_bind_double(arap, 5, i * 7.5);
+            sqlite3_bind_text(arap, 6, i % 5 == 0 ? "含质保金" : "", -1, SQLITE_STATIC);
+            ok = ok && step(arap);
+            continue;
+        }
+        for (int d = 1; ok && d <= DepositsPerBank; ++d) {
+            const QByteArray account = QStringLiteral("6200 %1 %2").arg(i).arg(d).toUtf8();
+            sqlite3_bind_int(saving, 1, i);
+            sqlite3_bind_text(saving, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(saving, 3, account.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(saving, 4, i * 100.5 + d);
+            ok = step(saving);
+        }
+        for (int l = 1; ok && l <= LoansPerBank; ++l) {
+            const QByteArray account = QStringLiteral("DK-%1-%2").arg(i).arg(l).toUtf8();
+            sqlite3_bind_int(loan, 1, i);
+            sqlite3_bind_text(loan, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(loan, 3, account.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(loan, 4, 1000000.0 * l);
+            ok = step(loan);
+        }
+    }
+    for (sqlite3_stmt *st : {client, arap, saving, loan})
+        sqlite3_finalize(st);
+    ok = ok && exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok && withBankIndexes();
+}
+
+std::shared_ptr<Database> &database()
+{
+    static std::shared_ptr<Database> db;
+    return db;
+}
+
+std::shared_ptr<Database> &indexedDatabase()
+{
+    static std::shared_ptr<Database> db;
+    return db;
+}
+
+// A template as a letter window holds it: loaded, then sized to its used area.
+Sheet prepared(Sheet sheet, int rows, int *t)
+{
+    if (rows > 0)
+        sheet.setRowCount(rows);
+    LetterTemplates::prepareTemplate(sheet);
+    if (rows > 0)
+        sheet.setRowCount(rows); // keep exactly the template height asked for
+    *t = sheet.rowCount();
+    return sheet;
+}
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void report(benchmark::State &state, const RunResult &r, const Sheet &sheet)
+{
+    state.counters["records"] = r.records;
+    state.counters["rows"] = sheet.rowCount();
+    state.counters["sheet_MB"] = double(sheet.estimatedMemory()) / (1024.0 * 1024.0);
+    state.counters["peak_RSS_MB"] = peakMegabytes();
+}
+
+void BM_CopyBlocksBaseline(benchmark::State &state)
+{
+    int t = 0;
+    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
+    const std::vector<SheetSpan> spans = base.spansInRows(1, t);
+    for (auto _ : state) {
+        Sheet s = base;
+        for (int k = 1; k <= Counterparties; ++k) {
+            const int start = k * t + 1;
+            s.setRowCount(start + t - 1);
+            s.copyRowRange(1, t, start);
+            for (const SheetSpan &sp : spans)
+                s.addCellSpan(sp.col, sp.row - 1 + start, sp.cols, sp.rows);
+        }
+        benchmark::DoNotOptimize(s.rowCount());
+    }
+}
+
+void BM_CounterpartyLetters(benchmark::State &state)
+{
+    int t = 0;
+    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
+    RunResult r;
+    Sheet s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = base;
+        state.ResumeTiming();
+        r = LetterRun::Generate1(LetterKind::Counterparty, s, t, *database());
+        if (!r) {
+            state.SkipWithError(r.errorText.toUtf8().constData());
+            return;
+        }
+    }
+    report(state, r, s);
+}
+
+void BM_BankLetters(benchmark::State &state)
+{
+    Database &db = state.range(0) ? *indexedDatabase() : *database();
+    int t = 0;
+    const Sheet base = prepared(TemplateBuilder::bankLetter(), 0, &t);
+    RunResult r;
+    Sheet s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = base;
+        state.ResumeTiming();
+        r = LetterRun::Generate1(LetterKind::Bank, s, t, db);
+        if (!r) {
+            state.SkipWithError(r.errorText.toUtf8().constData());
+            return;
+        }
+    }
+    report(state, r, s);
+}
+
+void BM_CounterpartyEnvelopes(benchmark::State &state)
+{
+    int t = 0;
+    const Sheet base = prepared(TemplateBuilder::envelope(), 0, &t);
+    RunResult r;
+    Sheet s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = base;
+        state.ResumeTiming();
+        r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, t, *database(),
+                                   [t](const Sheet &) { return 3 * t; });
+        if (!r) {
+            state.SkipWithError(r.errorText.toUtf8().constData());
+            return;
+        }
+    }
+    report(state, r, s);
+}
+
+BENCHMARK(BM_CopyBlocksBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CounterpartyLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BankLetters)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CounterpartyEnvelopes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Wall and CPU time per run in milliseconds. On a machine shared with other
+// work the CPU time is the figure to compare with the targets.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+    std::map<std::string, std::pair<double, double>> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!buildAccountSet()) {
+        std::fprintf(stderr, "could not build the large account set\n");
+        return 1;
+    }
+    DbResult opened;
+    database() = Database::open(accountSetPath(), &opened, Database::OpenMode::ReadOnly);
+    if (database())
+        indexedDatabase() = Database::open(indexedPath(), &opened, Database::OpenMode::ReadOnly);
+    if (!database() || !indexedDatabase()) {
+        std::fprintf(stderr, "%s\n", opened.errorText.toUtf8().constData());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto time = [&](const char *name) {
+        for (const auto &[n, t] : reporter.times)
+            if (n.rfind(name, 0) == 0)
+                return t;
+        return std::pair<double, double>{0, 0};
+    };
+    const auto baseline = time("BM_CopyBlocksBaseline");
+    const auto letters = time("BM_CounterpartyLetters");
+    std::printf("10,000 counterparty letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
+                "%.1fx the CPU time of the block copy\n",
+                letters.first, letters.second, baseline.second > 0 ? letters.second / baseline.second : 0.0);
+    const auto bank = time("BM_BankLetters/indexed:0");
+    const auto bankIndexed = time("BM_BankLetters/indexed:1");
+    std::printf("1,000 bank letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
+                "with bank-key indexes %.0f ms wall, %.0f ms CPU\n",
+                bank.first, bank.second, bankIndexed.first, bankIndexed.second);
+    const auto envelopes = time("BM_CounterpartyEnvelopes");
+    std::printf("10,000 envelopes: %.0f ms wall, %.0f ms CPU\n", envelopes.first, envelopes.second);
+    std::printf("peak memory of the process: %.0f MB (target under 300 MB)\n", peakMegabytes());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "cli/LettersCli.h"
+
+#include "data/Database.h"
+#include "grid/Sheet.h"
+#include "cli/SheetOutput.h"
+#include "letters/EnvelopeRun.h"
+#include "letters/LetterRun.h"
+#include "letters/LetterTemplates.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+QString kindName(LetterKind kind)
+{
+    return kind == LetterKind::Bank ? QStringLiteral("bank") : QStringLiteral("receivable");
+}
+
+QString nothingToDo(const LettersCli::Options &o)
+{
+    const QString what = o.command == LettersCli::Command::Letters ? QStringLiteral("询证函") : QStringLiteral("信封");
+    if (o.kind == LetterKind::Bank)
+        return QStringLiteral("没有要生成的%1：帐套中没有同时登记了存款和借款（且有帐号）的银行。").arg(what);
+    return QStringLiteral("没有要生成的%1：帐套中没有选中的往来余额。").arg(what);
+}
+
+} // namespace
+
+QString LettersCli::usage()
+{
+    return QStringLiteral(
+        "用法：\n"
+        "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
+        "  tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
+        "\n"
+        "  letters      生成询证函，与“信件内容”相同\n"
+        "  envelopes    生成信封，与“信封内容”相同\n"
+        "  ACCOUNT.cfz  帐套文件，只读打开\n"
+        "  --kind       receivable：往来函证；bank：银行函证\n"
+        "  --out        要写入的文件：.pdf（打印页面）、.xlsx、.html、.xml 或 .txt\n"
+        "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
+        "  --help       显示本说明\n"
+        "\n"
+        "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
+}
+
+std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QString *error)
+{
+    Options o;
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        o.help = true;
+        return o;
+    }
+    if (args.isEmpty()) {
+        *error = QStringLiteral("缺少命令（letters 或 envelopes）。");
+        return std::nullopt;
+    }
+    const QString command = args.first();
+    if (command == QStringLiteral("letters"))
+        o.command = Command::Letters;
+    else if (command == QStringLiteral("envelopes"))
+        o.command = Command::Envelopes;
+    else {
+        *error = QStringLiteral("未知的命令“%1”：应为 letters 或 envelopes。").arg(command);
+        return std::nullopt;
+    }
+
+    bool haveKind = false;
+    bool haveOut = false;
+    bool haveTemplate = false;
+    for (int i = 1; i < args.size(); ++i) {
+        QString arg = args.at(i);
+        QString value;
+        bool inlineValue = false;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            value = arg.mid(arg.indexOf(u'=') + 1);
+            arg = arg.left(arg.indexOf(u'='));
+            inlineValue = true;
+        }
+        if (arg == QStringLiteral("--kind") || arg == QStringLiteral("--out") || arg == QStringLiteral("--template")) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    *error = QStringLiteral("选项 %1 缺少取值。").arg(arg);
+                    return std::nullopt;
+                }
+                value = args.at(++i);
+            }
+            bool *seen = arg == QStringLiteral("--kind") ? &haveKind
+                         : arg == QStringLiteral("--out") ? &haveOut
+                                                          : &haveTemplate;
+            if (*seen) {
+                *error = QStringLiteral("选项 %1 只能给出一次。").arg(arg);
+                return std::nullopt;
+            }
+            *seen = true;
+            if (value.isEmpty()) {
+                *error = QStringLiteral("选项 %1 的取值不能为空。").arg(arg);
+                return std::nullopt;
+            }
+            if (arg == QStringLiteral("--kind")) {
+                if (value == QStringLiteral("receivable"))
+                    o.kind = LetterKind::Counterparty;
+                else if (value == QStringLiteral("bank"))
+                    o.kind = LetterKind::Bank;
+                else {
+                    *error = QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value);
+                    return std::nullopt;
+                }
+            } else if (arg == QStringLiteral("--out")) {
+                o.out = value;
+            } else {
+                o.templatePath = value;
+            }
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            *error = QStringLiteral("未知的选项“%1”。").arg(args.at(i));
+            return std::nullopt;
+        } else if (o.accountSet.isEmpty()) {
+            o.accountSet = args.at(i);
+        } else {
+            *error = QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i));
+            return std::nullopt;
+        }
+    }
+    if (o.accountSet.isEmpty()) {
+        *error = QStringLiteral("缺少帐套文件。");
+        return std::nullopt;
+    }
+    if (!haveKind) {
+        *error = QStringLiteral("缺少 --kind（receivable 或 bank）。");
+        return std::nullopt;
+    }
+    if (!haveOut) {
+        *error = QStringLiteral("缺少 --out（要写入的文件）。");
+        return std::nullopt;
+    }
+
+    return o;
+}
+
+int LettersCli::run(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString error;
+    const std::optional<Options> options = parse(args, &error);
+    if (!options) {
+        err << error << "\n\n" << usage();
+        err.flush();
+        return WrongUsage;
+    }
+    if (options->help) {
+        out << usage();
+        out.flush();
+        return Success;
+    }
+    return run(*options, out, err);
+}
+
+int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
+{
+    auto fail = [&err](const QString &message) {
+        err << message << "\n";
+        err.flush();
+        return Failure;
+    };
+
+    // The output must not be the account set or the template itself.
+    const QFileInfo outInfo(o.out);
+    if (outInfo.isDir())
+        return fail(QStringLiteral("输出文件“%1”是一个文件夹。").arg(QDir::toNativeSeparators(o.out)));
+    const QString outPath = outInfo.absoluteFilePath();
+    for (const QString &input : {o.accountSet, o.templatePath})
+        if (!input.isEmpty() && QFileInfo(input).exists() && QFileInfo(input).canonicalFilePath() == outInfo.canonicalFilePath())
+            return fail(QStringLiteral("输出文件“%1”不能是输入文件本身。").arg(QDir::toNativeSeparators(o.out)));
+
+    if (!SheetOutput::isSupported(o.out)) {
+        err << QStringLiteral("--out 的扩展名须为 %1。").arg(SheetOutput::supportedText()) << "\n\n" << usage();
+        err.flush();
+        return WrongUsage;
+    }
+
+    DbResult opened;
+    const std::shared_ptr<Database> db = Database::open(o.accountSet, &opened, Database::OpenMode::ReadOnly);
+    if (!db)
+        return fail(opened.errorText);
+
+    const bool letters = o.command == Command::Letters;
+    const QString templatePath = !o.templatePath.isEmpty() ? o.templatePath
+                                 : letters                 ? LetterTemplates::letterTemplatePath(o.kind)
+                                                           : LetterTemplates::envelopeOpenPath();
+    // The letter windows also apply the grids' shared defaults after loading
+    // (margins of 0.3 inch, colours); that routine lives with the grid view,
+    // and our templates carry those margins themselves, so the tool goes
+    // without it and prints a template's margins as they are.
+    Sheet sheet;
+    const LetterTemplates::LoadResult loaded = LetterTemplates::loadTemplate(sheet, templatePath);
+    if (!loaded.loaded)
+        return fail(QStringLiteral("无法读取模版“%1”：%2").arg(QDir::toNativeSeparators(templatePath), loaded.error));
+
+    const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db)
+                                : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db,
+                                                         EnvelopeRun::printedPageLength);
+    if (!r)
+        return fail(r.errorText);
+    if (r.records == 0)
+        return fail(nothingToDo(o));
+
+    const QString title = (letters ? QStringLiteral("询证函") : QStringLiteral("信封")) + u'（'
+                          + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
+    QString error;
+    int pages = 0;
+    if (!SheetOutput::write(sheet, outPath, title, &error, &pages))
+        return fail(error);
+
+    const QString pagesText = pages > 0 ? QStringLiteral("，共 %1 页").arg(pages) : QString();
+    out << QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
+               .arg(r.records)
+               .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
+               .arg(letters ? QStringLiteral("询证函") : QStringLiteral("信封"))
+               .arg(kindName(o.kind))
+               .arg(pagesText)
+               .arg(QDir::toNativeSeparators(outPath));
+    out.flush();
+    return Success;
+}

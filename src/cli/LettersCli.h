@@ -1,0 +1,42 @@
+#pragma once
+
+#include "letters/LetterKind.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+class Sheet;
+
+// The headless letters command: the same letter and envelope runs as the
+// letter windows' tabs "信件内容" and "信封内容", on an account set opened
+// read-only, written as PDF with the sheet's print settings.
+//
+//   tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
+//   tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
+class LettersCli
+{
+public:
+    enum ExitCode { Success = 0, Failure = 1, WrongUsage = 2 };
+    enum class Command { Letters, Envelopes };
+
+    struct Options
+    {
+        Command command = Command::Letters;
+        QString accountSet;
+        LetterKind kind = LetterKind::Counterparty;
+        QString out;
+        QString templatePath; // empty: the program folder's template
+        bool help = false;
+    };
+
+    // Reads the arguments after the program name; nullopt with *error on wrong usage.
+    static std::optional<Options> parse(const QStringList &args, QString *error);
+    static QString usage();
+
+    // Runs the command; messages go to out (success) and err (failure).
+    static int run(const QStringList &args, QTextStream &out, QTextStream &err);
+    static int run(const Options &options, QTextStream &out, QTextStream &err);
+};

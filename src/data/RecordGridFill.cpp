@@ -1,0 +1,59 @@
+#include "data/RecordGridFill.h"
+
+#include "data/DataControl.h"
+#include "data/FieldValues.h"
+#include "grid/Sheet.h"
+
+namespace RecordGridFill {
+
+CellType cellTypeFor(const FieldInfo &field)
+{
+    switch (field.type) {
+    case FieldType::Boolean:
+        return CellType::CheckBox;
+    case FieldType::Date:
+        return CellType::Date;
+    default:
+        return field.isNumeric() ? CellType::Number : CellType::Edit;
+    }
+}
+
+void fill(Sheet &sheet, const QList<FieldInfo> &columns, const QList<QVariantList> &rows, int extraRows)
+{
+    Sheet::UpdateGuard batch(sheet);
+    sheet.setRowCount(0);
+    // Column attributes the window set (hidden, widths, item data) survive a
+    // refill of the same columns.
+    sheet.setColumnCount(int(columns.size()));
+    for (int c = 1; c <= columns.size(); ++c) {
+        const FieldInfo &field = columns.at(c - 1);
+        sheet.setColumnFieldName(c, field.name);
+        const CellType type = cellTypeFor(field);
+        const bool whole = field.type == FieldType::Byte || field.type == FieldType::Integer
+                           || field.type == FieldType::Long;
+        sheet.modifyStyle({c, -1}, [&](SheetStyle &s) {
+            s.type = type;
+            if (type == CellType::Edit)
+                s.maxLength = field.size > 0 ? field.size : 0;
+            if (whole)
+                s.numberFormat = QStringLiteral("0");
+        });
+    }
+    sheet.setRowCount(int(rows.size()) + qMax(0, extraRows));
+    for (int r = 1; r <= rows.size(); ++r) {
+        const QVariantList &values = rows.at(r - 1);
+        const int n = qMin(int(values.size()), int(columns.size()));
+        for (int c = 1; c <= n; ++c) {
+            const QVariant &v = values.at(c - 1);
+            if (v.isValid() && !v.isNull())
+                sheet.setCellText(c, r, FieldValues::toText(v));
+        }
+    }
+}
+
+void fill(Sheet &sheet, const DataControl &data, int extraRows)
+{
+    fill(sheet, data.columns(), data.rows(), extraRows);
+}
+
+} // namespace RecordGridFill

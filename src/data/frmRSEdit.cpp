@@ -1,0 +1,89 @@
+#include "data/frmRSEdit.h"
+
+#include "data/Statements.h"
+#include "grid/GridClipboard.h"
+#include "grid/GridView.h"
+#include "grid/Sheet.h"
+#include "shell/Application.h"
+#include "shell/Units.h"
+#include "shell/mdlGlobalHZ.h"
+
+#include <QPushButton>
+
+namespace {
+
+RecordGridWindow::Design masterDesign()
+{
+    RecordGridWindow::Design d;
+    d.tableName = QString::fromLatin1(Statements::MasterTable);
+    d.caption = QStringLiteral("往来函证输入");
+    d.bannerTitle = d.caption;
+    d.bannerPicture = QStringLiteral("BANNER2");
+    d.label1Twips = QPoint(120, 60);
+    d.marks = RecordMarkStore::ItemData;
+    d.hiddenColumns = RecordSaveRules::HiddenColumns::NewRecordsFromItemData;
+    d.values = RecordSaveRules::Values::Text;
+    d.entryRow = true;
+    d.deleteQuestion = QStringLiteral("确认删除当前记录吗?");
+    d.nextButtonMarginTwips = 100;
+    d.layoutWhileHidden = true;
+    return d;
+}
+
+} // namespace
+
+frmRSEdit::frmRSEdit(QWidget *parent) : RecordGridWindow(masterDesign(), parent)
+{
+    setObjectName(QStringLiteral("frmRSEdit"));
+    addNextButton(QStringLiteral("下一步：输入函证内容"), 2460, 435);
+    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), 1095, 435);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmRSEdit::deleteActiveRow);
+
+    // Rows in two colours: odd rows white, even rows a light yellow.
+    Sheet &sheet = spdData->sheet();
+    SheetDisplaySettings display = sheet.displaySettings();
+    display.alternateRows = true;
+    display.oddRowBackColor = Units::colorFromBgr(0xFFFFFF);
+    display.oddRowForeColor = Units::colorFromBgr(0x000000);
+    display.evenRowBackColor = QColor(255, 255, 239);
+    display.evenRowForeColor = Units::colorFromBgr(0x000000);
+    sheet.setDisplaySettings(display);
+    sheet.setColumnHidden(1, true);
+}
+
+frmRSEdit::~frmRSEdit() = default;
+
+void frmRSEdit::FillData()
+{
+    fillGrid(Statements::masterSource(TableName, TableFilter), 1);
+    setWindowTitle(TableFriendName);
+    setBannerTitle(TableFriendName);
+}
+
+bool frmRSEdit::Execute(const QString &sCmd, const QVariant &sPara)
+{
+    if (sCmd == QLatin1String("Paste")) {
+        // The grid grows so that the pasted lines fit and an entry row stays
+        // below them. The clipboard's lines end with a carriage return, or
+        // with a bare line feed when another program put them there.
+        Sheet &sheet = spdData->sheet();
+        const QString text = GridClipboard::systemText();
+        const int pieces = int(text.count(QChar(13))) + 1;
+        int needed = spdData->activeRow() + pieces - 1;
+        if (const int last = spdData->pasteLastRow(); last > 0)
+            needed = qMax(needed, last + 1);
+        if (sheet.rowCount() < needed)
+            sheet.setRowCount(needed);
+    }
+    return RecordGridWindow::Execute(sCmd, sPara);
+}
+
+void frmRSEdit::nextStep()
+{
+    if (!gApplication)
+        return;
+    if (TableFriendName == CounterpartyTitle)
+        gApplication->SetCustomerData();
+    else
+        gApplication->SetBankData();
+}

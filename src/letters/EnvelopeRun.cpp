@@ -1,0 +1,105 @@
+#include "letters/EnvelopeRun.h"
+
+#include "data/Database.h"
+#include "data/Statements.h"
+#include "grid/PageLayout.h"
+#include "grid/Sheet.h"
+#include "letters/EngagementValues.h"
+#include "letters/MergeMaps.h"
+#include "letters/RecordFields.h"
+#include "letters/TemplateBlock.h"
+
+namespace {
+
+// One empty column of ordinary width and one narrow column after the used area.
+constexpr int EnvelopeExtraColumns = 2;
+constexpr double EnvelopeLastColumnUnits = 2.0;
+
+QString emptyTemplateText()
+{
+    return QStringLiteral("信封模版没有任何行，无法生成信封。");
+}
+
+} // namespace
+
+QString EnvelopeRun::counterpartyQuery()
+{
+    return QString::fromUtf8(Statements::SelectEnvelopeARAP);
+}
+
+QString EnvelopeRun::bankQuery()
+{
+    return QString::fromUtf8(Statements::SelectEnvelopeBanks) + QString::fromUtf8(Statements::BankOrder);
+}
+
+RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db,
+                                 const PageLengthRows &pageLength)
+{
+    MergeMaps maps;
+    return Generate2(kind, sheet, maxRowEnv, db, maps, pageLength);
+}
+
+RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
+                                 const PageLengthRows &pageLength)
+{
+    maps.engagement().clear();
+    if (maxRowEnv < 1)
+        return RunResult::failure(emptyTemplateText(), 0);
+    const Sheet::UpdateGuard repaintOff(sheet);
+    TemplateBlock block(sheet, maxRowEnv);
+    block.showTemplateRows();
+    block.fitColumns(EnvelopeExtraColumns, EnvelopeLastColumnUnits);
+    const DbResult engagement = EngagementValues::load(db, maps.engagement());
+    if (!engagement)
+        return RunResult::failure(engagement.errorText, 0);
+    block.discardOutput();
+
+    const bool bank = kind == LetterKind::Bank;
+    Recordset rs = db.openRecordset(bank ? bankQuery() : counterpartyQuery());
+    if (!rs.isOpen())
+        return RunResult::failure(rs.openResult().errorText, 0);
+    RecordFields fields(bank ? RecordFields::Layout::BankEnvelope : RecordFields::Layout::CounterpartyEnvelope);
+    int made = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!fields.isBound()) {
+            const DbResult bound = fields.bind(rs);
+            if (!bound)
+                return RunResult::failure(bound.errorText, made);
+        }
+        maps.record().clear();
+        fields.fill(maps.record(), rs, made + 1);
+        QString error;
+        if (!block.appendCopy(0, maps, &error))
+            return RunResult::failure(error, made);
+        ++made;
+    }
+
+    block.hideTemplateRows();
+    sheet.setRowCount(sheet.lastUsedRow(true) + 1);
+    setPageBreaks(sheet, maxRowEnv, pageLength ? pageLength(sheet) : 0);
+    RunResult r;
+    r.records = made;
+    return r;
+}
+
+int EnvelopeRun::printedPageLength(const Sheet &sheet)
+{
+    return PageLayout(sheet).pageLengthInRows();
+}
+
+std::vector<int> EnvelopeRun::setPageBreaks(Sheet &sheet, int templateRows, int pageLengthRows)
+{
+    std::vector<int> rows;
+    if (templateRows < 1 || pageLengthRows < templateRows)
+        return rows;
+    const int p = pageLengthRows / templateRows * templateRows;
+    // A break goes before an envelope only: the empty row after the last
+    // envelope never starts a page of its own.
+    const int n = sheet.rowCount();
+    const int lastUsed = sheet.lastUsedRow(true);
+    for (qint64 r = qint64(templateRows) + p; r + 1 <= std::min(n - 1, lastUsed); r += p) {
+        sheet.setRowPageBreak(int(r + 1), true);
+        rows.push_back(int(r + 1));
+    }
+    return rows;
+}

@@ -1,0 +1,212 @@
+#include "letters/LetterRun.h"
+
+#include "data/Database.h"
+#include "data/Statements.h"
+#include "grid/Sheet.h"
+#include "letters/EngagementValues.h"
+#include "letters/MergeMaps.h"
+#include "letters/RecordFields.h"
+#include "letters/TemplateBlock.h"
+
+namespace {
+
+// Extra columns after the used area and the width of the last one.
+constexpr int LetterExtraColumns = 1;
+constexpr double LetterLastColumnUnits = 4.0;
+
+QString emptyTemplateText()
+{
+    return QStringLiteral("信件模版没有任何行，无法生成信件。");
+}
+
+RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
+{
+    Recordset rs = db.openRecordset(LetterRun::counterpartyQuery());
+    if (!rs.isOpen())
+        return RunResult::failure(rs.openResult().errorText, 0);
+    RecordFields fields(RecordFields::Layout::CounterpartyLetter);
+    int made = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!fields.isBound()) {
+            const DbResult bound = fields.bind(rs);
+            if (!bound)
+                return RunResult::failure(bound.errorText, made);
+        }
+        maps.record().clear();
+        fields.fill(maps.record(), rs);
+        const bool firstLetter = block.rowsInUse() == block.templateRows();
+        QString error;
+        if (!block.appendCopy(0, maps, &error))
+            return RunResult::failure(error, made);
+        if (!firstLetter)
+            block.sheet().setRowPageBreak(block.lastCopyStart(), true);
+        ++made;
+    }
+    RunResult r;
+    r.records = made;
+    return r;
+}
+
+// Turns the marker row at row into one line per record of rs (count lines, the
+// marker row being the last of them before the insertion), or into the note
+// noneText across the used columns when rs is empty.
+DbResult expandLines(TemplateBlock &block, int row, Recordset &rs, int count, RecordFields &fields,
+                     const QString &noneText, MergeMaps &maps)
+{
+    Sheet &sheet = block.sheet();
+    const int columns = sheet.columnCount();
+    if (rs.recordCount() == 0) {
+        if (columns - 2 >= 1)
+            sheet.addCellSpan(2, row, columns - 2, 1);
+        sheet.setCellText(2, row, noneText);
+        // The cells under the note still hold the line's placeholders; they
+        // are not seen, but would travel into copies and exports.
+        for (int c = 3; c < columns; ++c)
+            sheet.setCellText(c, row, QString());
+        sheet.setCellText(1, row, QString());
+        return {};
+    }
+    if (count > 1)
+        sheet.insertRows(row, count - 1);
+    const int marker = row + count - 1;
+    const std::vector<SheetSpan> spans = sheet.spansInRows(marker, marker);
+    for (int r = row; r <= marker; ++r) {
+        if (r != marker) {
+            sheet.copyRowRange(marker, marker, r);
+            for (const SheetSpan &s : spans)
+                sheet.addCellSpan(s.col, r, s.cols, s.rows);
+        }
+        sheet.setCellText(1, r, QString());
+    }
+    rs.moveFirst();
+    for (int r = row; r <= marker && !rs.eof(); ++r, rs.moveNext()) {
+        if (!fields.isBound()) {
+            const DbResult bound = fields.bind(rs);
+            if (!bound)
+                return bound;
+        }
+        maps.record().clear();
+        fields.fill(maps.record(), rs);
+        block.mergeRow(r, maps);
+    }
+    return {};
+}
+
+RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
+{
+    Sheet &sheet = block.sheet();
+    const int t = block.templateRows();
+    Recordset banks = db.openRecordset(LetterRun::bankQuery());
+    if (!banks.isOpen())
+        return RunResult::failure(banks.openResult().errorText, 0);
+    RecordFields bankFields(RecordFields::Layout::Bank);
+    RecordFields depositFields(RecordFields::Layout::Deposit);
+    RecordFields loanFields(RecordFields::Layout::Loan);
+    const QString depositMarker = LetterRun::depositMarker();
+    const QString loanMarker = LetterRun::loanMarker();
+    int idColumn = -1;
+    int made = 0;
+    int n = 0;
+    for (; !banks.eof(); banks.moveNext()) {
+        ++n;
+        if (!bankFields.isBound()) {
+            DbResult bound = banks.requireFields({QStringLiteral("ClientID")});
+            if (bound)
+                bound = bankFields.bind(banks);
+            if (!bound)
+                return RunResult::failure(bound.errorText, made);
+            idColumn = banks.fieldIndex(QStringLiteral("ClientID"));
+        }
+        maps.record().clear();
+        const QVariant bankId = banks.value(idColumn);
+        Recordset deposits =
+            db.openRecordset(QString::fromUtf8(Statements::SelectBankSavingLines), {bankId});
+        if (!deposits.isOpen())
+            return RunResult::failure(deposits.openResult().errorText, made);
+        Recordset loans = db.openRecordset(QString::fromUtf8(Statements::SelectBankLoanLines), {bankId});
+        if (!loans.isOpen())
+            return RunResult::failure(loans.openResult().errorText, made);
+        const int d = std::max(1, deposits.recordCount());
+        const int l = std::max(1, loans.recordCount());
+        bankFields.fill(maps.record(), banks, n);
+
+        // One row per deposit and loan line; the template has one of each.
+        const int extra = d + l - 2;
+        const bool firstLetter = block.rowsInUse() == t;
+        QString error;
+        if (!block.appendCopy(extra, maps, &error))
+            return RunResult::failure(error, made);
+        if (!firstLetter)
+            sheet.setRowPageBreak(block.lastCopyStart(), true);
+        ++made;
+
+        // The marker rows, found in the merged copy; the lowest of each counts.
+        int depositRow = 0;
+        int loanRow = 0;
+        for (int r = block.lastCopyStart(); r < block.lastCopyStart() + t; ++r) {
+            const QString marker = sheet.cellText(1, r).trimmed();
+            if (marker == depositMarker)
+                depositRow = r;
+            else if (marker == loanMarker)
+                loanRow = r;
+        }
+        if (depositRow > 0) {
+            // The deposit lines push a loan marker below them further down.
+            if (loanRow > depositRow)
+                loanRow += d - 1;
+            const DbResult r =
+                expandLines(block, depositRow, deposits, d, depositFields, LetterRun::noDepositText(), maps);
+            if (!r)
+                return RunResult::failure(r.errorText, made);
+        }
+        if (loanRow > 0) {
+            const DbResult r = expandLines(block, loanRow, loans, l, loanFields, LetterRun::noLoanText(), maps);
+            if (!r)
+                return RunResult::failure(r.errorText, made);
+        }
+    }
+    RunResult r;
+    r.records = made;
+    return r;
+}
+
+} // namespace
+
+QString LetterRun::counterpartyQuery()
+{
+    return QString::fromUtf8(Statements::SelectLetterARAP);
+}
+
+QString LetterRun::bankQuery()
+{
+    return QString::fromUtf8(Statements::SelectLetterBanks) + QString::fromUtf8(Statements::BankOrder);
+}
+
+RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db)
+{
+    MergeMaps maps;
+    return Generate1(kind, sheet, maxRowLetter, db, maps);
+}
+
+RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
+{
+    maps.engagement().clear();
+    if (maxRowLetter < 1)
+        return RunResult::failure(emptyTemplateText(), 0);
+    const Sheet::UpdateGuard repaintOff(sheet);
+    TemplateBlock block(sheet, maxRowLetter);
+    block.showTemplateRows();
+    block.fitColumns(LetterExtraColumns, LetterLastColumnUnits);
+    const DbResult engagement = EngagementValues::load(db, maps.engagement());
+    if (!engagement)
+        return RunResult::failure(engagement.errorText, 0);
+    block.discardOutput();
+
+    const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps) : runCounterparties(block, db, maps);
+    if (!run)
+        return run;
+
+    block.hideTemplateRows();
+    sheet.setRowCount(sheet.lastUsedRow(true));
+    return run;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "letters/LetterKind.h"
+
+#include <QString>
+
+class Database;
+class MergeMaps;
+class Sheet;
+
+// The letter run (Generate1) of both letter windows: one copy of the letter
+// template per record, below the template rows, filled with the engagement's
+// and the record's values; each letter after the first starts a new printed
+// page; at the end the template rows are hidden and the empty rows after the
+// last letter are dropped.
+//
+// Counterparty letters take the ticked balances in letter-number order. Bank
+// letters take the banks in the order of their ClientID, numbered 0001, 0002,
+// ..., and expand the template's marker rows "存款行" and "贷款行" into one line
+// per deposit account and per loan ("无存款" / "无贷款" when there is none).
+//
+// The sheet's change notifications are batched for the whole run (repaint off).
+// An error stops the run where it happens: the letters made so far stay, the
+// template rows stay visible and the row count is not trimmed; the result
+// carries the error's text for the window to show.
+class LetterRun
+{
+public:
+    // The first-cell texts of the bank template's line marker rows.
+    static QString depositMarker() { return QStringLiteral("存款行"); }
+    static QString loanMarker() { return QStringLiteral("贷款行"); }
+    static QString noDepositText() { return QStringLiteral("无存款"); }
+    static QString noLoanText() { return QStringLiteral("无贷款"); }
+
+    // sheet: the letter sheet, its first maxRowLetter rows the template.
+    // maps: the window's merge state; it keeps the engagement values and the
+    // last record's values after the run.
+    static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps);
+    static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db);
+
+    // The record queries.
+    static QString counterpartyQuery();
+    static QString bankQuery();
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "letters/LetterKind.h"
+
+#include <QString>
+
+#include <functional>
+
+class Sheet;
+
+// The letter and envelope templates: their files in the program folder and
+// the set-up of a sheet that holds one, shared by the letter windows and the
+// command-line tool.
+class LetterTemplates
+{
+public:
+    // File names in the program folder. The envelope template is one file for
+    // both windows: opened as "template_Env.ss6", saved as "template_env.ss6";
+    // both names reach the same file whatever the file system's letter case.
+    static QString letterFileName(LetterKind kind);
+    static QString envelopeOpenName() { return QStringLiteral("template_Env.ss6"); }
+    static QString envelopeSaveName() { return QStringLiteral("template_env.ss6"); }
+
+    // The path of a template file in the program folder. Where file names are
+    // case-sensitive, an existing file whose name differs only in letter case
+    // is taken, so the two envelope names reach one file for reading and writing.
+    static QString templatePath(const QString &fileName);
+    static QString letterTemplatePath(LetterKind kind) { return templatePath(letterFileName(kind)); }
+    static QString envelopeOpenPath() { return templatePath(envelopeOpenName()); }
+    static QString envelopeSavePath() { return templatePath(envelopeSaveName()); }
+
+    // The shared grid defaults that a window applies to each of its sheets
+    // after loading a template (margins, colours).
+    using SheetDefaults = std::function<void(Sheet &)>;
+
+    struct LoadResult
+    {
+        int rows = 0;   // the template height (MaxRowLetter / MaxRowEnv)
+        bool loaded = false;
+        QString error;  // why the file could not be read, when it could not
+    };
+
+    // Opens a template into sheet the way a letter window does, in this order:
+    // reads the file (a missing or unreadable file leaves the sheet empty: the
+    // template is then one empty row); applies defaults; sizes the sheet to its
+    // used area plus one empty row and two empty columns; lets the whole sheet
+    // print (not only the used area); unlocks every cell. The result's rows is
+    // the sheet's row count, the template height.
+    static LoadResult loadTemplate(Sheet &sheet, const QString &path, const SheetDefaults &defaults = {});
+    // The same steps after the file is read (or failed to be).
+    static int prepareTemplate(Sheet &sheet, const SheetDefaults &defaults = {});
+
+    // Back to the template for editing: the sheet cut to its template rows
+    // (an earlier output cut away), every row shown, grid lines on.
+    static void showTemplate(Sheet &sheet, int templateRows);
+    // Grid lines on (template tabs) or off (output tabs).
+    static void setGridLines(Sheet &sheet, bool on);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The text forms of the values that letters and envelopes insert.
+namespace LetterValues {
+
+inline constexpr char AmountFormat[] = "#,##0.00";
+inline constexpr char SequenceFormat[] = "0000";
+
+// A field as text: null gives the empty text, numbers and dates their plain form.
+QString text(const QVariant &value);
+// A money amount given as text, formatted "#,##0.00" (12000.5 -> 12,000.50).
+// The empty text stays empty; a text that is no number stays as it is.
+QString amount(const QString &text);
+// A sequence number formatted "0000" (1 -> 0001, 12345 -> 12345).
+QString sequence(int number);
+
+} // namespace LetterValues

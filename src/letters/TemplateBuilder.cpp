@@ -1,0 +1,386 @@
+#include "letters/TemplateBuilder.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString Song = QStringLiteral("宋体");
+const QString Kai = QStringLiteral("楷体");
+
+// How a block of cells looks.
+struct Look
+{
+    QString font = Song;
+    double size = 12;
+    bool bold = false;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Center;
+    bool wrap = false;
+
+    Look withSize(double s) const
+    {
+        Look l = *this;
+        l.size = s;
+        return l;
+    }
+    Look bolded() const
+    {
+        Look l = *this;
+        l.bold = true;
+        return l;
+    }
+    Look aligned(HAlign a) const
+    {
+        Look l = *this;
+        l.align = a;
+        return l;
+    }
+    // A paragraph: wrapped, from the top of its cell.
+    Look wrapped() const
+    {
+        Look l = *this;
+        l.wrap = true;
+        l.valign = VAlign::Top;
+        return l;
+    }
+    // A table cell whose text may take two lines.
+    Look wrappedCell() const
+    {
+        Look l = *this;
+        l.wrap = true;
+        return l;
+    }
+};
+
+// Writes a template top to bottom, one row at a time.
+class Writer
+{
+public:
+    explicit Writer(Sheet &sheet) : m_sheet(sheet) {}
+
+    // Starts the next row with the given height in twips.
+    int row(int twips)
+    {
+        ++m_row;
+        if (m_sheet.rowCount() < m_row)
+            m_sheet.setRowCount(m_row);
+        m_sheet.setRowHeight(m_row, twips);
+        return m_row;
+    }
+    int current() const { return m_row; }
+
+    // A text in columns c1 to c2 of the current row, spanned when wider than one.
+    void put(int c1, int c2, const QString &text, const Look &look)
+    {
+        style(c1, m_row, c2, m_row, look);
+        if (c2 > c1)
+            m_sheet.addCellSpan(c1, m_row, c2 - c1 + 1, 1);
+        m_sheet.setCellText(c1, m_row, text);
+    }
+    // A table row: one text per group of columns, every cell bordered.
+    void tableRow(const QList<std::pair<int, int>> &groups, const QStringList &texts, const QList<Look> &looks)
+    {
+        for (int i = 0; i < groups.size(); ++i)
+            put(groups[i].first, groups[i].second, texts.value(i), looks.value(i, looks.last()));
+        m_sheet.setCellBorder(SheetRange(groups.first().first, m_row, groups.last().second, m_row), BorderMask::All);
+    }
+    void style(int c1, int r1, int c2, int r2, const Look &look)
+    {
+        m_sheet.modifyStyle(SheetRange(c1, r1, c2, r2), [&](SheetStyle &s) {
+            s.fontName = look.font;
+            s.fontSize = look.size;
+            s.bold = look.bold;
+            s.hAlign = look.align;
+            s.vAlign = look.valign;
+            s.wordWrap = look.wrap;
+        });
+    }
+    void underline(int c1, int c2, BorderLine line = BorderLine::Thin)
+    {
+        m_sheet.setCellBorder(SheetRange(c1, m_row, c2, m_row), BorderMask::Bottom, QColor(Qt::black), line);
+    }
+    void overline(int c1, int c2, BorderLine line)
+    {
+        m_sheet.setCellBorder(SheetRange(c1, m_row, c2, m_row), BorderMask::Top, QColor(Qt::black), line);
+    }
+    void box(int c1, int r1, int c2, int r2)
+    {
+        m_sheet.setCellBorder(SheetRange(c1, r1, c2, r2), BorderMask::Outline);
+    }
+
+private:
+    Sheet &m_sheet;
+    int m_row = 0;
+};
+
+void finish(Sheet &s, const QList<int> &widths)
+{
+    s.setColumnCount(int(widths.size()));
+    for (int c = 0; c < widths.size(); ++c)
+        s.setColumnWidth(c + 1, widths[c]);
+    s.setPrintSettings(TemplateBuilder::printSettings());
+    SheetDisplaySettings display = s.displaySettings();
+    display.showHorizontalGridLines = true;
+    display.showVerticalGridLines = true;
+    s.setDisplaySettings(display);
+    s.setSelection(SheetRange(1, 1));
+    s.setActiveCell(1, 1);
+}
+
+// The reply section at the foot of a letter: two boxes side by side, the left
+// one to confirm, the right one to list differences; each with seal, date
+// and the person who handled it.
+void replyBoxes(Writer &w, int l1, int l2, int r1, int r2, const QString &differences, const QString &seal,
+                const QString &handler, const Look &body, int stampRows)
+{
+    // Full-width blanks keep the texts off the frame.
+    const QString pad = QStringLiteral("　");
+    const Look small = body.withSize(10.5);
+    const int top = w.row(480);
+    w.put(l1, l2, pad + QStringLiteral("1．信息证明无误。"), small.bolded());
+    w.put(r1, r2, pad + differences, small.bolded().wrapped());
+    w.row(stampRows);
+    w.row(stampRows);
+    w.put(l1, l2, seal + pad, small.aligned(HAlign::Right));
+    w.put(r1, r2, seal + pad, small.aligned(HAlign::Right));
+    w.row(380);
+    w.put(l1, l2, QStringLiteral("年　　月　　日") + pad, small.aligned(HAlign::Right));
+    w.put(r1, r2, QStringLiteral("年　　月　　日") + pad, small.aligned(HAlign::Right));
+    const int bottom = w.row(440);
+    w.put(l1, l2, pad + handler, small);
+    w.put(r1, r2, pad + handler, small);
+    w.box(l1, top, l2, bottom);
+    w.box(r1, top, r2, bottom);
+}
+
+} // namespace
+
+namespace TemplateBuilder {
+
+SheetPrintSettings printSettings()
+{
+    SheetPrintSettings p;
+    p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
+    p.orientation = PrintOrientation::Portrait;
+    p.printColHeaders = false;
+    p.printRowHeaders = false;
+    p.printGrid = false;
+    p.printBorder = false;
+    p.printUsedAreaOnly = false;
+    p.printColor = true;
+    p.printShadows = false;
+    p.printType = 1;
+    return p;
+}
+
+Sheet counterpartyLetter()
+{
+    // Eight columns of 1300 twips: 10,400 of the 11,042 that A4 leaves
+    // between margins of 0.3 inch, with room for the run's narrow last column.
+    Sheet s(8, 0);
+    Writer w(s);
+    const Look body;
+    const Look table = body.withSize(10.5);
+
+    w.row(360);
+    w.put(5, 8, QStringLiteral("编号：{发函编号}"), body.withSize(10.5).aligned(HAlign::Right));
+    w.row(760);
+    w.put(1, 8, QStringLiteral("企业询证函"), Look{Kai, 22, true, HAlign::Center});
+    w.row(460);
+    w.put(1, 8, QStringLiteral("{客户名称}："), body.bolded());
+    w.row(1800);
+    w.put(1, 8,
+          QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
+                         "进行审计。按照中国注册会计师审计准则的要求，需要向贵公司询证本公司与贵公司之间的往来款项。"
+                         "下列数据摘自本公司账簿记录：如与贵公司的记录相符，请在本函下方“信息证明无误”处签章证明；"
+                         "如有不符，请在“信息不符”处列明不符的项目和金额。如存在与本公司有关的其他往来事项，"
+                         "也请一并注明。回函请直接寄至{事务所名称}。"),
+          body.wrapped());
+    w.row(380);
+    w.put(1, 5, QStringLiteral("回函地址：{事务所地址}"), body.withSize(10.5));
+    w.put(6, 8, QStringLiteral("邮政编码：{事务所邮编}"), body.withSize(10.5));
+    w.row(380);
+    w.put(1, 3, QStringLiteral("电话：{事务所电话}"), body.withSize(10.5));
+    w.put(4, 5, QStringLiteral("传真：{事务所传真}"), body.withSize(10.5));
+    w.put(6, 8, QStringLiteral("联系人：{事务所联系人}"), body.withSize(10.5));
+    w.row(240);
+    w.row(420);
+    w.put(1, 5, QStringLiteral("1．本公司与贵公司的往来款项列示如下："), body);
+    w.put(6, 8, QStringLiteral("金额单位：人民币元"), table.aligned(HAlign::Right));
+    const QList<std::pair<int, int>> columns{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    w.row(480);
+    w.tableRow(columns, {"截止日期", "贵公司欠", "欠贵公司", "备注"}, {table.bolded().aligned(HAlign::Center)});
+    w.row(640);
+    w.tableRow(columns, {"{截止日期}", "{应收款数}", "{应付款数}", "{备注}"},
+               {table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.aligned(HAlign::Right),
+                table.aligned(HAlign::Center)});
+    w.row(240);
+    w.row(420);
+    w.put(1, 8, QStringLiteral("2．其他事项："), body);
+    w.row(440);
+    w.underline(1, 8);
+    w.row(440);
+    w.underline(1, 8);
+    w.row(240);
+    w.row(820);
+    w.put(1, 8,
+          QStringLiteral("　　本函仅为核对账目之用，并非催收款项。截止日期之后已经支付或收到的款项，"
+                         "请不必在本函中考虑，仍按截止日期的余额予以确认。"),
+          body.wrapped());
+    w.row(420);
+    w.row(420);
+    w.put(5, 8, QStringLiteral("{公司名称}（盖章）"), body.aligned(HAlign::Center));
+    w.row(420);
+    w.put(5, 8, QStringLiteral("年　　月　　日"), body.aligned(HAlign::Center));
+    w.row(300);
+    w.row(400);
+    w.overline(1, 8, BorderLine::Dash);
+    w.put(1, 8, QStringLiteral("以下由被询证单位填写"), table.aligned(HAlign::Center));
+    w.row(420);
+    w.put(1, 8, QStringLiteral("结论："), body.bolded());
+    replyBoxes(w, 1, 4, 5, 8, QStringLiteral("2．信息不符，请列明不符的项目及具体内容："),
+               QStringLiteral("（公司盖章）"), QStringLiteral("经办人："), body, 720);
+
+    finish(s, {1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300});
+    return s;
+}
+
+Sheet bankLetter()
+{
+    // Column 1 is a narrow gutter that holds the marker texts "存款行" and
+    // "贷款行"; the letter itself uses columns 2 to 10, the nine columns of the
+    // loan table.
+    Sheet s(10, 0);
+    Writer w(s);
+    const Look body = Look().withSize(10.5);
+    const Look table = body.withSize(9);
+    const Look head = table.bolded().aligned(HAlign::Center);
+    const Look marker = Look().withSize(7);
+
+    w.row(330);
+    w.put(7, 10, QStringLiteral("编号：{发函编号}"), body.aligned(HAlign::Right));
+    w.row(700);
+    w.put(2, 10, QStringLiteral("银行询证函"), Look{Kai, 22, true, HAlign::Center});
+    w.row(400);
+    w.put(2, 10, QStringLiteral("致：{客户名称}"), body.withSize(12).bolded());
+    w.row(1500);
+    w.put(2, 10,
+          QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
+                         "进行审计。按照中国注册会计师审计准则的要求，需要以本公司名义向贵行询证本公司与贵行相关的"
+                         "信息。下列第1、2项信息出自本公司的记录：如与贵行的记录相符，请在本函下方“信息证明无误”处"
+                         "签章证明；如有不符，请在“信息不符”处列明不符的项目和具体内容。第3至14项请贵行根据记录如实"
+                         "填写，如无相关业务，请在该项填写“/”。回函请直接寄至{事务所名称}。"),
+          body.wrapped());
+    w.row(340);
+    w.put(2, 7, QStringLiteral("回函地址：{事务所地址}"), body);
+    w.put(8, 10, QStringLiteral("邮政编码：{事务所邮编}"), body);
+    w.row(340);
+    w.put(2, 4, QStringLiteral("电话：{事务所电话}"), body);
+    w.put(5, 7, QStringLiteral("传真：{事务所传真}"), body);
+    w.put(8, 10, QStringLiteral("联系人：{事务所联系人}"), body);
+    w.row(360);
+    w.put(2, 10, QStringLiteral("截至{截止日期}，本公司与贵行相关的信息列示如下："), body);
+
+    w.row(360);
+    w.put(2, 10, QStringLiteral("1．银行存款"), body.bolded());
+    const QList<std::pair<int, int>> deposit{{2, 3}, {4, 5}, {6, 6}, {7, 7}, {8, 9}, {10, 10}};
+    w.row(400);
+    w.tableRow(deposit, {"帐户名称", "银行帐号", "币种", "利率", "余额", "备注"}, {head});
+    w.row(480);
+    w.put(1, 1, QStringLiteral("存款行"), marker);
+    w.tableRow(deposit, {"{帐户名称}", "{银行帐号}", "{币种}", "{利率}", "{余额}", "{备注}"},
+               {table.wrappedCell().aligned(HAlign::Center), table.wrappedCell(), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.wrappedCell()});
+
+    w.row(360);
+    w.put(2, 10, QStringLiteral("2．银行借款"), body.bolded());
+    QList<std::pair<int, int>> loan;
+    for (int c = 2; c <= 10; ++c)
+        loan.append({c, c});
+    w.row(400);
+    w.tableRow(loan, {"借款帐号", "币种", "余额", "借款日期", "还款日期", "利率", "未付利息", "借款条件", "备注"},
+               {head});
+    w.row(480);
+    w.put(1, 1, QStringLiteral("贷款行"), marker);
+    w.tableRow(loan,
+               {"{帐户帐号}", "{币种}", "{余额}", "{借款日期}", "{还款日期}", "{利率}", "{未付利息}", "{借款条件}",
+                "{备注}"},
+               {table.wrappedCell().aligned(HAlign::Center), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Right), table.aligned(HAlign::Center), table.aligned(HAlign::Center),
+                table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.wrappedCell(), table.wrappedCell()});
+
+    const QStringList items{
+        QStringLiteral("3．本期内在贵行注销的帐户："),
+        QStringLiteral("4．本公司作为委托人、由贵行发放的委托贷款："),
+        QStringLiteral("5．本公司作为借款人、经贵行取得的委托贷款："),
+        QStringLiteral("6．本公司为他方提供的、以贵行为担保受益人的担保："),
+        QStringLiteral("7．本公司向贵行申请开立、尚未支付的银行承兑汇票："),
+        QStringLiteral("8．本公司向贵行贴现而尚未到期的商业汇票："),
+        QStringLiteral("9．本公司委托贵行代为收款的商业汇票："),
+        QStringLiteral("10．本公司向贵行申请开立、尚未履行完毕的不可撤销信用证："),
+        QStringLiteral("11．本公司与贵行之间尚未履行完毕的外汇买卖合约："),
+        QStringLiteral("12．本公司存放于贵行托管的证券或其他产权文件："),
+        QStringLiteral("13．本公司购买的、由贵行发行的尚未到期的理财产品："),
+        QStringLiteral("14．其他需要说明的事项："),
+    };
+    for (const QString &item : items) {
+        w.row(330);
+        w.put(2, 7, item, body);
+        w.underline(8, 10);
+    }
+
+    w.row(260);
+    w.row(360);
+    w.put(6, 10, QStringLiteral("{公司名称}（盖章）"), body.aligned(HAlign::Center));
+    w.row(360);
+    w.put(6, 10, QStringLiteral("年　　月　　日"), body.aligned(HAlign::Center));
+    w.row(200);
+    w.row(360);
+    w.overline(2, 10, BorderLine::Dash);
+    w.put(2, 10, QStringLiteral("以下由被询证银行填写"), table.aligned(HAlign::Center));
+    w.row(360);
+    w.put(2, 10, QStringLiteral("结论："), body.bolded());
+    replyBoxes(w, 2, 5, 6, 10, QStringLiteral("2．信息不符，请列明不符的项目及具体内容（第3至14项如有业务，请列明）："),
+               QStringLiteral("（银行盖章）"), QStringLiteral("经办人：　　　　　复核人："), body, 480);
+
+    finish(s, {300, 1500, 1000, 1300, 1100, 1100, 800, 1000, 1100, 1200});
+    return s;
+}
+
+Sheet envelope()
+{
+    // An envelope face of 9,400 by about 4,650 twips inside a thin frame;
+    // three of them fill an A4 page. The first row is a gap outside the frame,
+    // so that a page always begins and ends between two frames.
+    Sheet s(8, 0);
+    Writer w(s);
+    const Look body = Look().withSize(10.5);
+
+    w.row(200);
+    const int top = w.row(240);
+    w.row(560);
+    w.put(2, 3, QStringLiteral("{邮政编码}"), Look().withSize(16).bolded());
+    w.row(240);
+    w.row(520);
+    w.put(2, 7, QStringLiteral("{客户地址}"), Look().withSize(14));
+    w.row(300);
+    w.row(760);
+    w.put(2, 7, QStringLiteral("{客户名称}"), Look{Kai, 20, true, HAlign::Center});
+    w.row(520);
+    w.put(2, 7, QStringLiteral("{客户联系人}　收"), Look().withSize(14).aligned(HAlign::Center));
+    w.row(400);
+    w.row(330);
+    w.put(4, 7, QStringLiteral("{事务所名称}"), body.aligned(HAlign::Right));
+    w.row(330);
+    w.put(4, 7, QStringLiteral("{事务所地址}"), body.aligned(HAlign::Right));
+    w.row(330);
+    w.put(2, 3, QStringLiteral("函证编号：{发函编号}"), body.withSize(9));
+    w.put(4, 7, QStringLiteral("邮政编码：{事务所邮编}"), body.aligned(HAlign::Right));
+    const int bottom = w.row(240);
+    w.box(1, top, 8, bottom);
+
+    finish(s, {300, 1500, 1500, 1500, 1500, 1500, 1300, 300});
+    return s;
+}
+
+} // namespace TemplateBuilder

@@ -1,0 +1,188 @@
+#pragma once
+
+// Shared by the tests of the input windows: a real program (Application with
+// its main window) on a real account set, and the ways a user acts on a grid.
+
+#include "AccountSetFixture.h"
+#include "TestSupport.h"
+
+#include "data/Database.h"
+#include "data/RecordGridWindow.h"
+#include "data/Recordset.h"
+#include "grid/GridView.h"
+#include "grid/Sheet.h"
+#include "shell/Application.h"
+#include "shell/frmMain.h"
+#include "shell/mdlGlobalHZ.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+// The program as it runs, noting the operations that lead out of the input
+// windows (the letter windows and the next steps).
+class EntryApplication : public Application
+{
+public:
+    QStringList calls;
+
+    ~EntryApplication() override
+    {
+        if (gApplication == this)
+            gApplication = nullptr;
+    }
+    void SetCustomerData() override { calls << "SetCustomerData"; Application::SetCustomerData(); }
+    void SetBankData() override { calls << "SetBankData"; Application::SetBankData(); }
+    void SetBankInputLoan() override { calls << "SetBankInputLoan"; Application::SetBankInputLoan(); }
+    void WLPrintLetter() override { calls << "WLPrintLetter"; }
+    void BankPrintLetter() override { calls << "BankPrintLetter"; }
+    void toolBankPrintLetter() override { calls << "toolBankPrintLetter"; }
+};
+
+// One running program with one account set open.
+class RecordGridFixture
+{
+public:
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    std::unique_ptr<EntryApplication> app;
+    QString path;
+
+    // Builds an account set from the named fixtures (or copies the demo
+    // engagement when fixtures is {"demo"}), opens it and starts the program.
+    bool start(const QStringList &fixtures)
+    {
+        TestSupport::makeProgramFolder(programDir);
+        {
+            QSettings settings;
+            settings.clear();
+        }
+        static int counter = 0;
+        path = dataDir.filePath(QStringLiteral("set%1.cfz").arg(++counter));
+        if (fixtures == QStringList{"demo"}) {
+            if (!QFile::copy(programDir.filePath("demo.cfz"), path))
+                return false;
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        } else if (!AccountSetFixture::build(path, fixtures)) {
+            return false;
+        }
+        DbResult r;
+        gDatabase = Database::open(path, &r);
+        if (!gDatabase) {
+            qWarning("%s", qPrintable(r.errorText));
+            return false;
+        }
+        app = std::make_unique<EntryApplication>();
+        gApplication = app.get();
+        app->StartUp();
+        return QTest::qWaitForWindowExposed(app->mainWindow());
+    }
+
+    ~RecordGridFixture() { stop(); }
+
+    void stop()
+    {
+        if (app) {
+            // Nothing may ask on the way out.
+            for (QWidget *w : app->mainWindow()->childWindows())
+                if (auto *g = dynamic_cast<RecordGridWindow *>(w))
+                    g->Modified = false;
+            app.reset();
+        }
+        gDatabase.reset();
+    }
+
+    frmMain *main() const { return app->mainWindow(); }
+
+    template<class T>
+    T *window() const
+    {
+        return main()->findChildWindow<T>();
+    }
+
+    // Rows of a query, fields joined by "|".
+    QStringList rows(const QString &sql) const
+    {
+        Recordset rs = gDatabase->openRecordset(sql);
+        if (!rs.isOpen())
+            qWarning("%s", qPrintable(rs.openResult().errorText));
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                cells << rs.text(i);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    // How many rows the connection has written so far.
+    static qint64 changes() { return sqlite3_total_changes64(gDatabase->handle()); }
+};
+
+namespace GridUser {
+
+// The first row whose column col shows text; 0 when none.
+inline int rowOf(const Sheet &s, int col, const QString &text)
+{
+    for (int r = 1; r <= s.rowCount(); ++r)
+        if (s.cellText(col, r) == text)
+            return r;
+    return 0;
+}
+
+// Types text into a cell as a user does: the cell becomes active, the first
+// key opens the editor, Enter closes it.
+inline bool type(GridView *grid, int col, int row, const QString &text)
+{
+    if (!grid->setActiveCell(col, row)) {
+        qWarning("type: cell %d,%d not active", col, row);
+        return false;
+    }
+    grid->setFocus();
+    QTableView *table = grid->tableView();
+    QTest::keyClick(table, Qt::Key_F2);
+    if (!grid->editMode()) {
+        qWarning("type: no editor at %d,%d", col, row);
+        return false;
+    }
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor) {
+        qWarning("type: no focus");
+        return false;
+    }
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    // Chinese comes from an input method as committed text; the rest is keyed.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(editor, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(editor, &commit);
+        }
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWaitFor([grid] { return !grid->editMode(); });
+    if (grid->editMode())
+        qWarning("type: editor %s still open", editor->metaObject()->className());
+    return !grid->editMode();
+}
+
+// Presses a key on the grid (not in an editor).
+inline void press(GridView *grid, Qt::Key key)
+{
+    grid->setFocus();
+    QTest::keyClick(grid->tableView(), key);
+}
+
+} // namespace GridUser
