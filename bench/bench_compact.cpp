@@ -1,58 +1,34 @@
 // Compaction of a large account set (100,000 balance rows) by packDatabase,
 // against SQLite's VACUUM INTO of the same file in the same run. packDatabase
 // adds the flush to disk and the atomic rename; the target is within 1.3x.
+#include "BenchSupport.h"
 #include "data/AccountSetFiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
-constexpr int BalanceRows = 100000;
+using namespace BenchSupport;
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+constexpr int BalanceRows = 100000;
 
 QString accountSet()
 {
     return workDir().filePath(QStringLiteral("large.cfz"));
 }
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err ? err : "error");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
 // The blank account set with 100,000 balances, a tenth of them deleted again.
 bool buildLargeAccountSet()
 {
-    const QString path = accountSet();
-    QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(TAVO_PROGRAM_DIR "/hz.sHZ"), path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+    sqlite3 *db = copyAccountSet("hz.sHZ", accountSet());
+    if (!db)
         return false;
     bool ok = exec(db, "BEGIN");
     sqlite3_stmt *ins = nullptr;
@@ -71,8 +47,7 @@ bool buildLargeAccountSet()
         sqlite3_bind_double(ins, 5, i * 101.25);
         sqlite3_bind_double(ins, 6, i * 7.5);
         sqlite3_bind_text(ins, 7, i % 5 == 0 ? "含质保金" : "", -1, SQLITE_STATIC);
-        ok = sqlite3_step(ins) == SQLITE_DONE;
-        sqlite3_reset(ins);
+        ok = step(ins);
     }
     sqlite3_finalize(ins);
     ok = ok && exec(db, "DELETE FROM ARAP WHERE ARAPID % 10 = 0") && exec(db, "COMMIT");
@@ -111,20 +86,6 @@ void BM_VacuumIntoDirect(benchmark::State &state)
 BENCHMARK(BM_VacuumIntoDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the usual table, then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,16 +96,10 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double pack = 0;
-    double direct = 0;
-    for (const auto &[name, time] : reporter.times) {
-        if (name.rfind("BM_PackDatabase", 0) == 0)
-            pack = time;
-        else if (name.rfind("BM_VacuumIntoDirect", 0) == 0)
-            direct = time;
-    }
+    const double pack = reporter.time("BM_PackDatabase").first;
+    const double direct = reporter.time("BM_VacuumIntoDirect").first;
     if (pack > 0 && direct > 0)
         std::printf("packDatabase / VACUUM INTO = %.2f (target: at most 1.30)\n", pack / direct);
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 //   BM_EditOneCell      a user's entry in a cell of the big sheet, repainted
 // Peak memory (VmHWM) is reported as a counter.
 
+#include "BenchSupport.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "shell/AppIdentity.h"
@@ -24,20 +25,10 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr int TemplateRows = 48;
 constexpr int Columns = 12;
-
-double peakMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // A letter template with a title, paragraphs in spans, a bordered table and
 // a signature block: 54 spans.

@@ -7,6 +7,7 @@
 // twice: on the account set as the schema makes it, and with indexes on the
 // banks' keys of the deposit and loan tables, which the per-bank line
 // queries would use.
+#include "BenchSupport.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "letters/EnvelopeRun.h"
@@ -18,16 +19,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int Counterparties = 10000;
 constexpr int Banks = 1000;
@@ -35,33 +34,9 @@ constexpr int DepositsPerBank = 5;
 constexpr int LoansPerBank = 3;
 constexpr int LetterRows = 40;
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 QString accountSetPath()
 {
     return workDir().filePath(QStringLiteral("large.cfz"));
-}
-
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err ? err : "error");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
-bool step(sqlite3_stmt *st)
-{
-    const bool ok = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_reset(st);
-    return ok;
 }
 
 QString indexedPath()
@@ -86,12 +61,8 @@ bool withBankIndexes()
 
 bool buildAccountSet()
 {
-    const QString path = accountSetPath();
-    if (!QFile::copy(QStringLiteral(TAVO_PROGRAM_DIR "/demo.cfz"), path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+    sqlite3 *db = copyAccountSet("demo.cfz", accountSetPath());
+    if (!db)
         return false;
     bool ok = exec(db, "BEGIN") && exec(db, "DELETE FROM Client; DELETE FROM ARAP; DELETE FROM BankSaving; "
                                             "DELETE FROM BankLoan;");
@@ -180,13 +151,6 @@ Sheet prepared(Sheet sheet, int rows, int *t)
     return sheet;
 }
 
-double peakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 void report(benchmark::State &state, const RunResult &r, const Sheet &sheet)
 {
     state.counters["records"] = r.records;
@@ -213,23 +177,29 @@ void BM_CopyBlocksBaseline(benchmark::State &state)
     }
 }
 
-void BM_CounterpartyLetters(benchmark::State &state)
+// Runs a letter or envelope run on a fresh copy of base in every iteration.
+template <typename Run>
+void runOnCopies(benchmark::State &state, const Sheet &base, Run run)
 {
-    int t = 0;
-    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
     RunResult r;
     Sheet s;
     for (auto _ : state) {
-        state.PauseTiming();
-        s = base;
-        state.ResumeTiming();
-        r = LetterRun::Generate1(LetterKind::Counterparty, s, t, *database());
+        untimedCopy(state, s, base);
+        r = run(s);
         if (!r) {
             state.SkipWithError(r.errorText.toUtf8().constData());
             return;
         }
     }
     report(state, r, s);
+}
+
+void BM_CounterpartyLetters(benchmark::State &state)
+{
+    int t = 0;
+    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
+    runOnCopies(state, base,
+                [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Counterparty, s, t, *database()); });
 }
 
 void BM_BankLetters(benchmark::State &state)
@@ -237,60 +207,23 @@ void BM_BankLetters(benchmark::State &state)
     Database &db = state.range(0) ? *indexedDatabase() : *database();
     int t = 0;
     const Sheet base = prepared(TemplateBuilder::bankLetter(), 0, &t);
-    RunResult r;
-    Sheet s;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s = base;
-        state.ResumeTiming();
-        r = LetterRun::Generate1(LetterKind::Bank, s, t, db);
-        if (!r) {
-            state.SkipWithError(r.errorText.toUtf8().constData());
-            return;
-        }
-    }
-    report(state, r, s);
+    runOnCopies(state, base, [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Bank, s, t, db); });
 }
 
 void BM_CounterpartyEnvelopes(benchmark::State &state)
 {
     int t = 0;
     const Sheet base = prepared(TemplateBuilder::envelope(), 0, &t);
-    RunResult r;
-    Sheet s;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s = base;
-        state.ResumeTiming();
-        r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, t, *database(),
-                                   [t](const Sheet &) { return 3 * t; });
-        if (!r) {
-            state.SkipWithError(r.errorText.toUtf8().constData());
-            return;
-        }
-    }
-    report(state, r, s);
+    runOnCopies(state, base, [&](Sheet &s) {
+        return EnvelopeRun::Generate2(LetterKind::Counterparty, s, t, *database(),
+                                      [t](const Sheet &) { return 3 * t; });
+    });
 }
 
 BENCHMARK(BM_CopyBlocksBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CounterpartyLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BankLetters)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CounterpartyEnvelopes)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Wall and CPU time per run in milliseconds. On a machine shared with other
-// work the CPU time is the figure to compare with the targets.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
-    std::map<std::string, std::pair<double, double>> times;
-};
 
 } // namespace
 
@@ -310,25 +243,21 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    // On a machine shared with other work the CPU time is the figure to
+    // compare with the targets.
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto time = [&](const char *name) {
-        for (const auto &[n, t] : reporter.times)
-            if (n.rfind(name, 0) == 0)
-                return t;
-        return std::pair<double, double>{0, 0};
-    };
-    const auto baseline = time("BM_CopyBlocksBaseline");
-    const auto letters = time("BM_CounterpartyLetters");
+    const auto baseline = reporter.time("BM_CopyBlocksBaseline");
+    const auto letters = reporter.time("BM_CounterpartyLetters");
     std::printf("10,000 counterparty letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
                 "%.1fx the CPU time of the block copy\n",
                 letters.first, letters.second, baseline.second > 0 ? letters.second / baseline.second : 0.0);
-    const auto bank = time("BM_BankLetters/indexed:0");
-    const auto bankIndexed = time("BM_BankLetters/indexed:1");
+    const auto bank = reporter.time("BM_BankLetters/indexed:0");
+    const auto bankIndexed = reporter.time("BM_BankLetters/indexed:1");
     std::printf("1,000 bank letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
                 "with bank-key indexes %.0f ms wall, %.0f ms CPU\n",
                 bank.first, bank.second, bankIndexed.first, bankIndexed.second);
-    const auto envelopes = time("BM_CounterpartyEnvelopes");
+    const auto envelopes = reporter.time("BM_CounterpartyEnvelopes");
     std::printf("10,000 envelopes: %.0f ms wall, %.0f ms CPU\n", envelopes.first, envelopes.second);
     std::printf("peak memory of the process: %.0f MB (target under 300 MB)\n", peakMegabytes());
     benchmark::Shutdown();

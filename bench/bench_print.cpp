@@ -1,5 +1,6 @@
 // Printing speed: page layout of a large generated sheet, drawing one page,
 // and writing a thousand letters to a PDF file.
+#include "BenchSupport.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
@@ -20,21 +21,10 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr int LetterRows = 40;
 constexpr int LetterColumns = 10;
-
-// Peak resident memory of the process in MB (VmHWM).
-double peakMemoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // A letter template of 40 rows and 10 columns: title, addressee, a wrapped
 // paragraph, a bordered table of twelve lines with four merged cells each,
@@ -239,7 +229,7 @@ void BM_Pdf1000Letters(benchmark::State &state)
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = peakMemoryMb();
+    state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_Pdf1000Letters)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -253,6 +243,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory of the whole run: %.0f MB\n", peakMemoryMb());
+    std::printf("peak memory of the whole run: %.0f MB\n", peakMegabytes());
     return 0;
 }

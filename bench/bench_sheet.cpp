@@ -3,6 +3,7 @@
 // the grid view is sized for). Targets: the 10,000 block copies in under
 // 100 ms and under 300 MB peak memory. The argument is the number of copies.
 
+#include "BenchSupport.h"
 #include "grid/Sheet.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int TemplateRows = 40;
 constexpr int TemplateCols = 12;
@@ -59,25 +62,13 @@ Sheet makeTemplate()
     return s;
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 void report(benchmark::State &state, const Sheet &s)
 {
     state.counters["rows"] = double(s.rowCount());
     state.counters["spans"] = double(s.spans().size());
     state.counters["styles"] = double(s.styleCount());
     state.counters["sheet_MB"] = double(s.estimatedMemory()) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 // The block copy alone, as the merge engine does it: grow, copy below.
@@ -113,9 +104,7 @@ void BM_CopyBlock(benchmark::State &state)
     const Sheet tmpl = makeTemplate();
     Sheet s;
     for (auto _ : state) {
-        state.PauseTiming();
-        s = tmpl;
-        state.ResumeTiming();
+        untimedCopy(state, s, tmpl);
         copyBlocks(s, int(state.range(0)));
         benchmark::DoNotOptimize(s.rowCount());
     }
@@ -128,9 +117,7 @@ void BM_GenerateStructure(benchmark::State &state)
     const Sheet tmpl = makeTemplate();
     Sheet s;
     for (auto _ : state) {
-        state.PauseTiming();
-        s = tmpl;
-        state.ResumeTiming();
+        untimedCopy(state, s, tmpl);
         generate(s, int(state.range(0)));
         benchmark::DoNotOptimize(s.rowCount());
     }

@@ -62,3 +62,44 @@ INSERT INTO BankLoan (BankID, BankName, BankAccount, CurrencyName, Money, StartD
   (15, '示范农村商业银行江南支行', 'JN-LN-2025-033', '人民币', 800000,  '2025-06-01', '2026-05-31', '3.30%', NULL,   '信用', NULL);
 
 COMMIT;
+
+-- Replies, as they stand a few weeks after the letters went out on 8 January:
+-- most counterparties have answered, two with differences that were explained,
+-- one letter is answered by an alternative procedure, two are still out and
+-- one is not sent yet. 瑞丰轴承 was first sent a letter under 0011 and then
+-- dropped for its small amount; its reply is kept and shown as cancelled.
+-- Counterparty letters point at their balance (ARAP key, the row order above),
+-- bank letters at the bank.
+BEGIN;
+
+INSERT INTO Reply (Kind, LetterID, LetterNo, ClientName, SendDate, SendMethod, TrackingNo, Replied, ReplyDate,
+                   ReplyMethod, Agreed, Confirmed1, Confirmed2, DiffReason, AltProcedure, Conclusion, Preparer,
+                   Reviewer, Note) VALUES
+  (0, 1,  '0001', '东海精密铸造有限公司', '2026-01-08', '快递', 'SF310022100001', 1, '2026-01-16', '快递', 1,
+   NULL, NULL, NULL, NULL, '相符，可以确认', '张敏', '李明', NULL),
+  (0, 10, '0002', '临川涂料化工有限公司', '2026-01-08', '快递', 'SF310022100002', 1, '2026-01-19', '邮寄', 0,
+   NULL, 327500, NULL, NULL, '相符，可以确认', '张敏', '李明', NULL),
+  (0, 2,  '0003', '北辰钢材贸易有限公司', '2026-01-08', '快递', 'SF310022100003', 1, '2026-01-20', '快递', 0,
+   NULL, 853250.5, '12月29日到货的钢材10,000.00元，对方1月3日才入帐', NULL, '调节后相符，可以确认', '张敏', '李明', NULL),
+  (0, 3,  '0004', '华岳电气设备有限公司', '2026-01-08', '电子函证', NULL, 1, '2026-01-12', '电子函证', 1,
+   NULL, NULL, NULL, NULL, '相符，可以确认', '张敏', '李明', NULL),
+  (0, 7,  '0005', '恒通液压件有限公司', '2026-01-08', '亲自送达', NULL, 1, '2026-01-22', '邮寄', 0,
+   2260000, 450000, '对方未确认质保金50,000.00元', '检查销售合同、验收单及质保条款', '差异已落实，可以确认', '张敏', NULL, NULL),
+  (0, 8,  '0006', '新岸电子科技有限公司', '2026-01-08', '快递', 'SF310022100006', 0, NULL, NULL, 0,
+   NULL, NULL, NULL, '检查期后收款：2026年1月收回678,912.34元', '可以确认', '张敏', NULL, '两次催函未回'),
+  (0, 12, '0007', '星原工业自动化有限公司', '2026-01-08', '快递', 'SF310022100007', 0, NULL, NULL, 0,
+   NULL, NULL, NULL, NULL, NULL, '张敏', NULL, '1月20日已催函'),
+  (0, 5,  '0008', '远帆物流有限公司', '2026-01-08', '邮寄', NULL, 0, NULL, NULL, 0,
+   NULL, NULL, NULL, NULL, NULL, '张敏', NULL, NULL),
+  (0, 4,  '0010', '青禾包装材料有限公司', '2026-01-09', '快递', 'SF310022100010', 1, '2026-01-15', '快递', 1,
+   NULL, NULL, NULL, NULL, '相符，可以确认', '张敏', '李明', NULL),
+  (0, 9,  '0011', '瑞丰轴承有限公司', '2026-01-08', '邮寄', NULL, 1, '2026-01-14', '邮寄', 1,
+   NULL, NULL, NULL, NULL, NULL, '张敏', NULL, '金额较小，改为不函证'),
+  (1, 13, '0001', '示范银行示范市分行营业部', '2026-01-07', '亲自送达', NULL, 1, '2026-01-13', '亲自送达', 1,
+   NULL, NULL, NULL, NULL, '相符，可以确认', '王刚', '李明', NULL),
+  (1, 14, '0002', '示范商业银行高新支行', '2026-01-07', '邮寄', NULL, 0, NULL, NULL, 0,
+   NULL, NULL, NULL, NULL, NULL, '王刚', NULL, '已电话催询'),
+  (1, 15, '0003', '示范农村商业银行江南支行', '2026-01-07', '邮寄', NULL, 1, '2026-01-21', '邮寄', 0,
+   NULL, 2800000, NULL, NULL, '相符，可以确认', '王刚', '李明', '借款两笔均相符');
+
+COMMIT;

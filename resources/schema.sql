@@ -148,3 +148,63 @@ INSERT INTO FieldProperty (TableName, FieldName, Caption, Description) VALUES
   ('BankLoan', 'Note',          '备注',     NULL);
 
 COMMIT;
+
+-- Replies to the confirmation letters, kept by the two control sheets
+-- ("往来函证回函情况表", "银行回函情况表"): at most one row per letter. A
+-- counterparty letter is its ARAP row (LetterID = the ARAP key), a bank letter
+-- its bank (LetterID = Client.ClientID). LetterNo and ClientName are copies
+-- made at each save, so a row whose letter was dropped later still says whose
+-- it was. The differences are not stored: they follow from the book amounts
+-- and the confirmed amounts whenever the sheet is shown. Account sets made
+-- before this table existed get it, with these header texts, when opened.
+BEGIN;
+
+CREATE TABLE Reply (
+  ReplyID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  Kind         SMALLINT NOT NULL DEFAULT 0,
+  LetterID     INTEGER NOT NULL,
+  LetterNo     TEXT(10)  COLLATE NOCASE,
+  ClientName   TEXT(100) COLLATE NOCASE,
+  SendDate     DATE,
+  SendMethod   TEXT(20)  COLLATE NOCASE,
+  TrackingNo   TEXT(50)  COLLATE NOCASE,
+  Replied      BOOLEAN NOT NULL DEFAULT 0,
+  ReplyDate    DATE,
+  ReplyMethod  TEXT(20)  COLLATE NOCASE,
+  Agreed       BOOLEAN NOT NULL DEFAULT 0,
+  Confirmed1   DOUBLE,
+  Confirmed2   DOUBLE,
+  DiffReason   TEXT(255) COLLATE NOCASE,
+  AltProcedure TEXT(255) COLLATE NOCASE,
+  Conclusion   TEXT(100) COLLATE NOCASE,
+  Preparer     TEXT(50)  COLLATE NOCASE,
+  Reviewer     TEXT(50)  COLLATE NOCASE,
+  Note         TEXT(200) COLLATE NOCASE
+);
+CREATE UNIQUE INDEX Reply_Letter ON Reply (Kind, LetterID);
+
+INSERT INTO FieldProperty (TableName, FieldName, Caption, Description) VALUES
+  ('Reply', 'ReplyID',      '序号',           NULL),
+  ('Reply', 'Kind',         '函证类别',       '0 往来函证，1 银行函证'),
+  ('Reply', 'LetterID',     '询证函',         '往来函证：往来余额的序号；银行函证：银行的编号'),
+  ('Reply', 'LetterNo',     '发函编号',       '保存时的发函编号'),
+  ('Reply', 'ClientName',   '被询证单位',     '保存时的单位名称'),
+  ('Reply', 'SendDate',     '发函日期',       NULL),
+  ('Reply', 'SendMethod',   '发函方式',       '邮寄、快递、亲自送达、电子函证，或自行输入'),
+  ('Reply', 'TrackingNo',   '快递单号',       NULL),
+  ('Reply', 'Replied',      '是否回函',       NULL),
+  ('Reply', 'ReplyDate',    '回函日期',       NULL),
+  ('Reply', 'ReplyMethod',  '回函方式',       NULL),
+  ('Reply', 'Agreed',       '回函相符',       '回函确认全部相符：确认金额即帐面金额'),
+  ('Reply', 'Confirmed1',   '回函确认金额一', '往来函证：确认的应收款数；银行函证：确认的存款余额'),
+  ('Reply', 'Confirmed2',   '回函确认金额二', '往来函证：确认的应付款数；银行函证：确认的借款余额'),
+  ('Reply', 'DiffReason',   '差异原因及调节', NULL),
+  ('Reply', 'AltProcedure', '替代程序',       '未回函或回函不符时执行的替代程序'),
+  ('Reply', 'Conclusion',   '结论',           NULL),
+  ('Reply', 'Preparer',     '经办人',         NULL),
+  ('Reply', 'Reviewer',     '复核人',         NULL),
+  ('Reply', 'Note',         '备注',           NULL);
+
+COMMIT;
+
+PRAGMA user_version = 2;

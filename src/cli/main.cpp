@@ -1,5 +1,6 @@
 // tavohz-cli: letters and envelopes of an account set as PDF, without a window.
 #include "cli/LettersCli.h"
+#include "data/ControlCli.h"
 #include "shell/AppIdentity.h"
 
 #include <QGuiApplication>
@@ -31,5 +32,8 @@ int main(int argc, char **argv)
     AppIdentity::installFontSubstitutions();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return LettersCli::run(app.arguments().mid(1), out, err);
+    const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == ControlCli::commandName())
+        return ControlCli::run(args, out, err);
+    return LettersCli::run(args, out, err);
 }

@@ -261,7 +261,7 @@ QVariant Recordset::value(int index) const
     if (index < 0 || index >= m_fields.size())
         return {};
     if (m_editMode != EditMode::None)
-        return m_buffer.value(index);
+        return m_edit.value(index);
     if (!hasCurrent())
         return {};
     return m_rows[size_t(m_pos)].at(index);
@@ -296,9 +296,7 @@ DbResult Recordset::edit()
     if (!hasCurrent())
         return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
     m_editMode = EditMode::Edit;
-    m_buffer = m_rows[size_t(m_pos)];
-    m_stored = QVariantList(m_fields.size());
-    m_dirty.assign(size_t(m_fields.size()), false);
+    m_edit.begin(m_rows[size_t(m_pos)], int(m_fields.size()));
     return noteOnDb({});
 }
 
@@ -307,32 +305,13 @@ DbResult Recordset::addNew()
     if (!isUpdatable())
         return noteOnDb(DbResult::failure(QStringLiteral("不能更新：记录集是只读的。"), DbError::NotUpdatable));
     m_editMode = EditMode::AddNew;
-    m_buffer = QVariantList(m_fields.size());
-    m_stored = QVariantList(m_fields.size());
-    m_dirty.assign(size_t(m_fields.size()), false);
+    m_edit.begin({}, int(m_fields.size()));
     return noteOnDb({});
 }
 
 DbResult Recordset::setValue(int index, const QVariant &value)
 {
-    if (index < 0 || index >= m_fields.size())
-        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index + 1), DbError::ItemNotFound));
-    if (m_editMode == EditMode::None)
-        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。")
-                                              .arg(m_fields.at(index).name),
-                                          DbError::UpdateWithoutEdit));
-    const FieldInfo &f = m_fields.at(index);
-    if (f.isKey)
-        return noteOnDb(DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
-                                          DbError::FieldNotUpdatable));
-    QVariant stored;
-    const DbResult r = FieldValues::toStored(f, value, &stored);
-    if (!r)
-        return noteOnDb(r);
-    m_stored[index] = stored;
-    m_buffer[index] = FieldValues::fromStored(stored, f.type);
-    m_dirty[size_t(index)] = true;
-    return noteOnDb({});
+    return noteOnDb(m_edit.setValue(m_fields, index, value, m_editMode != EditMode::None));
 }
 
 DbResult Recordset::setValue(const QString &name, const QVariant &value)
@@ -346,9 +325,7 @@ DbResult Recordset::setValue(const QString &name, const QVariant &value)
 void Recordset::cancelUpdate()
 {
     m_editMode = EditMode::None;
-    m_buffer.clear();
-    m_stored.clear();
-    m_dirty.clear();
+    m_edit.clear();
 }
 
 DbResult Recordset::update()
@@ -359,47 +336,22 @@ DbResult Recordset::update()
     if (!m_db || !m_db->isOpen())
         return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
 
-    QStringList columns;
-    QVariantList values;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_dirty[size_t(i)])
-            continue;
-        columns << SqlStatement::quoteIdentifier(m_fields.at(i).sourceName);
-        values << m_stored.at(i);
-    }
-    const QString table = SqlStatement::quoteIdentifier(m_table);
-
     if (m_editMode == EditMode::Edit) {
-        if (!columns.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : columns)
-                sets << c + QStringLiteral(" = ?");
-            values << m_rowIds[size_t(m_pos)];
-            const DbResult r = m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                                 .arg(table, sets.join(QStringLiteral(", "))),
-                                             values);
+        if (m_edit.hasChanges()) {
+            const DbResult r = m_edit.updateRow(*m_db, m_fields, m_table, QStringLiteral("_rowid_"),
+                                                m_rowIds[size_t(m_pos)]);
             if (!r)
                 return r; // the buffer stays, as after a failed update of the engine
             if (m_db->recordsAffected() == 0)
                 return noteOnDb(DbResult::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted));
-            m_rows[size_t(m_pos)] = m_buffer;
+            m_rows[size_t(m_pos)] = m_edit.values();
         }
         cancelUpdate();
         return noteOnDb({});
     }
 
     // AddNew: insert, then read the row back (defaults and key included).
-    DbResult r;
-    if (columns.isEmpty()) {
-        r = m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
-    } else {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        r = m_db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          values);
-    }
+    const DbResult r = m_edit.insertRow(*m_db, m_fields, m_table);
     if (!r)
         return r;
     const qint64 rowId = m_db->lastInsertedKey();
@@ -407,8 +359,8 @@ DbResult Recordset::update()
     for (const FieldInfo &f : std::as_const(m_fields))
         all << SqlStatement::quoteIdentifier(f.sourceName);
     SqlStatement back(m_db->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                          .arg(all.join(QStringLiteral(", ")), table));
-    QVariantList row = m_buffer;
+                                          .arg(all.join(QStringLiteral(", ")), SqlStatement::quoteIdentifier(m_table)));
+    QVariantList row = m_edit.values();
     DbResult step = back.bind({rowId});
     if (step && back.next(&step)) {
         for (int i = 0; i < m_fields.size(); ++i)

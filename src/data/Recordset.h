@@ -2,6 +2,7 @@
 
 #include "data/DbResult.h"
 #include "data/FieldInfo.h"
+#include "data/RowEditBuffer.h"
 
 #include <QList>
 #include <QString>
@@ -90,7 +91,5 @@ private:
 
     QString m_table; // the one source table when updatable
     EditMode m_editMode = EditMode::None;
-    QVariantList m_buffer;            // the row being written, as presented
-    QVariantList m_stored;            // the values to write, in stored form
-    std::vector<bool> m_dirty;
+    RowEditBuffer m_edit;             // the row being written
 };

@@ -151,7 +151,7 @@ QVariant TableRecordset::value(int index) const
     if (index < 0 || index >= m_fields.size())
         return {};
     if (m_editing)
-        return m_buffer.value(index);
+        return m_edit.value(index);
     return m_hasCurrent ? m_row.value(index) : QVariant();
 }
 
@@ -178,9 +178,7 @@ DbResult TableRecordset::edit()
         return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
     m_editing = true;
     m_adding = false;
-    m_buffer = m_row;
-    m_stored = QVariantList(m_fields.size());
-    m_dirty = QList<bool>(m_fields.size(), false);
+    m_edit.begin(m_row, int(m_fields.size()));
     return noteOnDb({});
 }
 
@@ -190,31 +188,13 @@ DbResult TableRecordset::addNew()
         return noteOnDb(m_openResult);
     m_editing = true;
     m_adding = true;
-    m_buffer = QVariantList(m_fields.size());
-    m_stored = QVariantList(m_fields.size());
-    m_dirty = QList<bool>(m_fields.size(), false);
+    m_edit.begin({}, int(m_fields.size()));
     return noteOnDb({});
 }
 
 DbResult TableRecordset::setValue(int index, const QVariant &value)
 {
-    if (index < 0 || index >= m_fields.size())
-        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index), DbError::ItemNotFound));
-    const FieldInfo &f = m_fields.at(index);
-    if (!m_editing)
-        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(f.name),
-                                          DbError::UpdateWithoutEdit));
-    if (f.isKey)
-        return noteOnDb(DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
-                                          DbError::FieldNotUpdatable));
-    QVariant stored;
-    const DbResult r = FieldValues::toStored(f, value, &stored);
-    if (!r)
-        return noteOnDb(r);
-    m_stored[index] = stored;
-    m_buffer[index] = FieldValues::fromStored(stored, f.type);
-    m_dirty[index] = true;
-    return noteOnDb({});
+    return noteOnDb(m_edit.setValue(m_fields, index, value, m_editing));
 }
 
 DbResult TableRecordset::setValue(const QString &name, const QVariant &value)
@@ -229,9 +209,7 @@ void TableRecordset::cancelUpdate()
 {
     m_editing = false;
     m_adding = false;
-    m_buffer.clear();
-    m_stored.clear();
-    m_dirty.clear();
+    m_edit.clear();
 }
 
 DbResult TableRecordset::update()
@@ -241,42 +219,17 @@ DbResult TableRecordset::update()
                                           DbError::UpdateWithoutEdit));
     if (!m_db->isOpen())
         return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
-    QStringList columns;
-    QVariantList values;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_dirty.at(i))
-            continue;
-        columns << SqlStatement::quoteIdentifier(m_fields.at(i).name);
-        values << m_stored.at(i);
-    }
-    const QString table = SqlStatement::quoteIdentifier(m_table);
     if (m_adding) {
-        DbResult r;
-        if (columns.isEmpty()) {
-            r = m_db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
-        } else {
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            r = m_db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                              values);
-        }
+        const DbResult r = m_edit.insertRow(*m_db, m_fields, m_table);
         if (!r)
             return r;
         m_lastModified = m_db->lastInsertedKey();
         cancelUpdate(); // the current row stays what it was before addNew
         return noteOnDb({});
     }
-    if (!columns.isEmpty()) {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        values << m_currentKey;
-        const DbResult r = m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                             .arg(table, sets.join(QStringLiteral(", ")),
-                                                  SqlStatement::quoteIdentifier(m_keyColumn)),
-                                         values);
+    if (m_edit.hasChanges()) {
+        const DbResult r = m_edit.updateRow(*m_db, m_fields, m_table, SqlStatement::quoteIdentifier(m_keyColumn),
+                                            m_currentKey);
         if (!r)
             return r;
         if (m_db->recordsAffected() == 0) {
@@ -284,7 +237,7 @@ DbResult TableRecordset::update()
             m_hasCurrent = false;
             return noteOnDb(DbResult::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted));
         }
-        m_row = m_buffer;
+        m_row = m_edit.values();
     }
     m_lastModified = m_currentKey;
     cancelUpdate();

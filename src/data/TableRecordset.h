@@ -2,6 +2,7 @@
 
 #include "data/DbResult.h"
 #include "data/FieldInfo.h"
+#include "data/RowEditBuffer.h"
 
 #include <QList>
 #include <QString>
@@ -80,8 +81,6 @@ private:
 
     bool m_editing = false;
     bool m_adding = false;
-    QVariantList m_buffer;
-    QVariantList m_stored;
-    QList<bool> m_dirty;
+    RowEditBuffer m_edit;
     qint64 m_lastModified = 0;
 };

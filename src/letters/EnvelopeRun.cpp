@@ -4,9 +4,9 @@
 #include "data/Statements.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
-#include "letters/EngagementValues.h"
 #include "letters/MergeMaps.h"
 #include "letters/RecordFields.h"
+#include "letters/RunSteps.h"
 #include "letters/TemplateBlock.h"
 
 namespace {
@@ -47,12 +47,9 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
         return RunResult::failure(emptyTemplateText(), 0);
     const Sheet::UpdateGuard repaintOff(sheet);
     TemplateBlock block(sheet, maxRowEnv);
-    block.showTemplateRows();
-    block.fitColumns(EnvelopeExtraColumns, EnvelopeLastColumnUnits);
-    const DbResult engagement = EngagementValues::load(db, maps.engagement());
-    if (!engagement)
-        return RunResult::failure(engagement.errorText, 0);
-    block.discardOutput();
+    const DbResult begun = RunSteps::begin(block, db, maps, EnvelopeExtraColumns, EnvelopeLastColumnUnits);
+    if (!begun)
+        return RunResult::failure(begun.errorText, 0);
 
     const bool bank = kind == LetterKind::Bank;
     Recordset rs = db.openRecordset(bank ? bankQuery() : counterpartyQuery());
@@ -61,21 +58,16 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
     RecordFields fields(bank ? RecordFields::Layout::BankEnvelope : RecordFields::Layout::CounterpartyEnvelope);
     int made = 0;
     for (; !rs.eof(); rs.moveNext()) {
-        if (!fields.isBound()) {
-            const DbResult bound = fields.bind(rs);
-            if (!bound)
-                return RunResult::failure(bound.errorText, made);
-        }
-        maps.record().clear();
-        fields.fill(maps.record(), rs, made + 1);
+        const DbResult filled = RunSteps::fillRecord(fields, rs, maps, made + 1);
+        if (!filled)
+            return RunResult::failure(filled.errorText, made);
         QString error;
         if (!block.appendCopy(0, maps, &error))
             return RunResult::failure(error, made);
         ++made;
     }
 
-    block.hideTemplateRows();
-    sheet.setRowCount(sheet.lastUsedRow(true) + 1);
+    RunSteps::finish(block, 1); // one empty row after the last envelope
     setPageBreaks(sheet, maxRowEnv, pageLength ? pageLength(sheet) : 0);
     RunResult r;
     r.records = made;

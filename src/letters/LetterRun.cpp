@@ -3,9 +3,9 @@
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "grid/Sheet.h"
-#include "letters/EngagementValues.h"
 #include "letters/MergeMaps.h"
 #include "letters/RecordFields.h"
+#include "letters/RunSteps.h"
 #include "letters/TemplateBlock.h"
 
 namespace {
@@ -27,13 +27,9 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
     RecordFields fields(RecordFields::Layout::CounterpartyLetter);
     int made = 0;
     for (; !rs.eof(); rs.moveNext()) {
-        if (!fields.isBound()) {
-            const DbResult bound = fields.bind(rs);
-            if (!bound)
-                return RunResult::failure(bound.errorText, made);
-        }
-        maps.record().clear();
-        fields.fill(maps.record(), rs);
+        const DbResult filled = RunSteps::fillRecord(fields, rs, maps);
+        if (!filled)
+            return RunResult::failure(filled.errorText, made);
         const bool firstLetter = block.rowsInUse() == block.templateRows();
         QString error;
         if (!block.appendCopy(0, maps, &error))
@@ -80,13 +76,9 @@ DbResult expandLines(TemplateBlock &block, int row, Recordset &rs, int count, Re
     }
     rs.moveFirst();
     for (int r = row; r <= marker && !rs.eof(); ++r, rs.moveNext()) {
-        if (!fields.isBound()) {
-            const DbResult bound = fields.bind(rs);
-            if (!bound)
-                return bound;
-        }
-        maps.record().clear();
-        fields.fill(maps.record(), rs);
+        const DbResult filled = RunSteps::fillRecord(fields, rs, maps);
+        if (!filled)
+            return filled;
         block.mergeRow(r, maps);
     }
     return {};
@@ -195,18 +187,14 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
         return RunResult::failure(emptyTemplateText(), 0);
     const Sheet::UpdateGuard repaintOff(sheet);
     TemplateBlock block(sheet, maxRowLetter);
-    block.showTemplateRows();
-    block.fitColumns(LetterExtraColumns, LetterLastColumnUnits);
-    const DbResult engagement = EngagementValues::load(db, maps.engagement());
-    if (!engagement)
-        return RunResult::failure(engagement.errorText, 0);
-    block.discardOutput();
+    const DbResult begun = RunSteps::begin(block, db, maps, LetterExtraColumns, LetterLastColumnUnits);
+    if (!begun)
+        return RunResult::failure(begun.errorText, 0);
 
     const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps) : runCounterparties(block, db, maps);
     if (!run)
         return run;
 
-    block.hideTemplateRows();
-    sheet.setRowCount(sheet.lastUsedRow(true));
+    RunSteps::finish(block, 0);
     return run;
 }

@@ -153,6 +153,41 @@ void replyBoxes(Writer &w, int l1, int l2, int r1, int r2, const QString &differ
     w.box(r1, top, r2, bottom);
 }
 
+// The firm's return address, post code, telephone, fax and contact person in
+// two rows across columns first to last: the address and the fax end at
+// column faxEnd, the telephone at column phoneEnd.
+void firmContacts(Writer &w, int height, int first, int phoneEnd, int faxEnd, int last, const Look &look)
+{
+    w.row(height);
+    w.put(first, faxEnd, QStringLiteral("回函地址：{事务所地址}"), look);
+    w.put(faxEnd + 1, last, QStringLiteral("邮政编码：{事务所邮编}"), look);
+    w.row(height);
+    w.put(first, phoneEnd, QStringLiteral("电话：{事务所电话}"), look);
+    w.put(phoneEnd + 1, faxEnd, QStringLiteral("传真：{事务所传真}"), look);
+    w.put(faxEnd + 1, last, QStringLiteral("联系人：{事务所联系人}"), look);
+}
+
+// The audited company's seal and the date under it, centred in columns c1 to c2.
+void companySeal(Writer &w, int height, int c1, int c2, const Look &look)
+{
+    w.row(height);
+    w.put(c1, c2, QStringLiteral("{公司名称}（盖章）"), look.aligned(HAlign::Center));
+    w.row(height);
+    w.put(c1, c2, QStringLiteral("年　　月　　日"), look.aligned(HAlign::Center));
+}
+
+// The dashed line that starts the part the addressee fills in, its title and
+// the "结论：" row above the reply boxes.
+void replyHeading(Writer &w, int titleHeight, int height, int c1, int c2, const QString &title, const Look &note,
+                  const Look &body)
+{
+    w.row(titleHeight);
+    w.overline(c1, c2, BorderLine::Dash);
+    w.put(c1, c2, title, note.aligned(HAlign::Center));
+    w.row(height);
+    w.put(c1, c2, QStringLiteral("结论："), body.bolded());
+}
+
 } // namespace
 
 namespace TemplateBuilder {
@@ -196,13 +231,7 @@ Sheet counterpartyLetter()
                          "如有不符，请在“信息不符”处列明不符的项目和金额。如存在与本公司有关的其他往来事项，"
                          "也请一并注明。回函请直接寄至{事务所名称}。"),
           body.wrapped());
-    w.row(380);
-    w.put(1, 5, QStringLiteral("回函地址：{事务所地址}"), body.withSize(10.5));
-    w.put(6, 8, QStringLiteral("邮政编码：{事务所邮编}"), body.withSize(10.5));
-    w.row(380);
-    w.put(1, 3, QStringLiteral("电话：{事务所电话}"), body.withSize(10.5));
-    w.put(4, 5, QStringLiteral("传真：{事务所传真}"), body.withSize(10.5));
-    w.put(6, 8, QStringLiteral("联系人：{事务所联系人}"), body.withSize(10.5));
+    firmContacts(w, 380, 1, 3, 5, 8, body.withSize(10.5));
     w.row(240);
     w.row(420);
     w.put(1, 5, QStringLiteral("1．本公司与贵公司的往来款项列示如下："), body);
@@ -228,16 +257,9 @@ Sheet counterpartyLetter()
                          "请不必在本函中考虑，仍按截止日期的余额予以确认。"),
           body.wrapped());
     w.row(420);
-    w.row(420);
-    w.put(5, 8, QStringLiteral("{公司名称}（盖章）"), body.aligned(HAlign::Center));
-    w.row(420);
-    w.put(5, 8, QStringLiteral("年　　月　　日"), body.aligned(HAlign::Center));
+    companySeal(w, 420, 5, 8, body);
     w.row(300);
-    w.row(400);
-    w.overline(1, 8, BorderLine::Dash);
-    w.put(1, 8, QStringLiteral("以下由被询证单位填写"), table.aligned(HAlign::Center));
-    w.row(420);
-    w.put(1, 8, QStringLiteral("结论："), body.bolded());
+    replyHeading(w, 400, 420, 1, 8, QStringLiteral("以下由被询证单位填写"), table, body);
     replyBoxes(w, 1, 4, 5, 8, QStringLiteral("2．信息不符，请列明不符的项目及具体内容："),
                QStringLiteral("（公司盖章）"), QStringLiteral("经办人："), body, 720);
 
@@ -271,13 +293,7 @@ Sheet bankLetter()
                          "签章证明；如有不符，请在“信息不符”处列明不符的项目和具体内容。第3至14项请贵行根据记录如实"
                          "填写，如无相关业务，请在该项填写“/”。回函请直接寄至{事务所名称}。"),
           body.wrapped());
-    w.row(340);
-    w.put(2, 7, QStringLiteral("回函地址：{事务所地址}"), body);
-    w.put(8, 10, QStringLiteral("邮政编码：{事务所邮编}"), body);
-    w.row(340);
-    w.put(2, 4, QStringLiteral("电话：{事务所电话}"), body);
-    w.put(5, 7, QStringLiteral("传真：{事务所传真}"), body);
-    w.put(8, 10, QStringLiteral("联系人：{事务所联系人}"), body);
+    firmContacts(w, 340, 2, 4, 7, 10, body);
     w.row(360);
     w.put(2, 10, QStringLiteral("截至{截止日期}，本公司与贵行相关的信息列示如下："), body);
 
@@ -330,16 +346,9 @@ Sheet bankLetter()
     }
 
     w.row(260);
-    w.row(360);
-    w.put(6, 10, QStringLiteral("{公司名称}（盖章）"), body.aligned(HAlign::Center));
-    w.row(360);
-    w.put(6, 10, QStringLiteral("年　　月　　日"), body.aligned(HAlign::Center));
+    companySeal(w, 360, 6, 10, body);
     w.row(200);
-    w.row(360);
-    w.overline(2, 10, BorderLine::Dash);
-    w.put(2, 10, QStringLiteral("以下由被询证银行填写"), table.aligned(HAlign::Center));
-    w.row(360);
-    w.put(2, 10, QStringLiteral("结论："), body.bolded());
+    replyHeading(w, 360, 360, 2, 10, QStringLiteral("以下由被询证银行填写"), table, body);
     replyBoxes(w, 2, 5, 6, 10, QStringLiteral("2．信息不符，请列明不符的项目及具体内容（第3至14项如有业务，请列明）："),
                QStringLiteral("（银行盖章）"), QStringLiteral("经办人：　　　　　复核人："), body, 480);
 

@@ -3,6 +3,7 @@
 #include "shell/Application.h"
 
 #include "data/AccountSetFiles.h"
+#include "data/AccountSetSchema.h"
 #include "data/Database.h"
 #include "shell/Dialogs.h"
 #include "shell/cMRUFileList.h"
@@ -143,6 +144,10 @@ void Application::DoOpenDB(const QString &sFileName)
 
     // 4. The previous account set is let go, not compacted.
     gDatabase = std::move(db);
+
+    // An account set from an older blank template gets the reply table; one
+    // that cannot be written works on without it (the reply windows say so).
+    tolerant([&] { AccountSetSchema::ensureReplyTable(*gDatabase); });
 
     // From here on each step runs even when one before it failed.
     tolerant([&] { LoadProjectInfo(); });

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "GridTestSupport.h"
+
 #include "grid/Sheet.h"
 #include "grid/SheetNotifier.h"
 #include "grid/SheetPrinter.h"
@@ -23,21 +25,6 @@ using OptionMember = bool SheetPrintSettings::*;
 Q_DECLARE_METATYPE(OptionMember)
 
 namespace {
-
-template<class T>
-void onModal(std::function<void(T *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
 
 Sheet sheetWithMargins(int left, int right, int top, int bottom)
 {

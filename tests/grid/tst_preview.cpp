@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "GridTestSupport.h"
+
 #include "grid/GridCommands.h"
 #include "grid/PageLayout.h"
 #include "grid/PreviewWidget.h"
@@ -20,22 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Runs fn on the next modal dialog of type T once it is up.
-template<class T>
-void onModal(std::function<void(T *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
 
 // Rows of text, headers off; a page break before each row in breaks.
 Sheet pagesSheet(int rows, const QList<int> &breaks)
@@ -103,14 +89,14 @@ Sheet threePages()
     return pagesSheet(30, {11, 21});
 }
 
-int pdfPages(const QString &file)
+// The preview of s bound and shown at the given size, as the user sees it.
+bool showPreview(frmPreview &w, Sheet &s, QSize size)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(60000);
-    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    if (!w.bindSheet(s))
+        return false;
+    w.resize(size);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
 }
 
 void typeZoom(frmPreview &w, const QString &text)
@@ -348,10 +334,7 @@ private slots:
     {
         Sheet s = threePages();
         frmPreview w;
-        QVERIFY(w.bindSheet(s));
-        w.resize(900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showPreview(w, s, QSize(900, 700)));
         w.cboPercent->setCurrentIndex(frmPreview::Zoom100);
         QScrollBar *bar = w.vsPreview->verticalScrollBar();
         // Into the middle of page 3: the list follows, and does not send the page
@@ -371,10 +354,7 @@ private slots:
     {
         Sheet s = threePages();
         frmPreview w;
-        QVERIFY(w.bindSheet(s));
-        w.resize(900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showPreview(w, s, QSize(900, 700)));
         w.cboPercent->setCurrentIndex(frmPreview::Zoom100);
         // Ctrl+wheel zooms by 10%: the list shows the new zoom and no entry.
         QWheelEvent wheel(QPointF(100, 100), w.vsPreview->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
@@ -406,10 +386,7 @@ private slots:
     {
         Sheet s = threePages();
         frmPreview w;
-        QVERIFY(w.bindSheet(s));
-        w.resize(800, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showPreview(w, s, QSize(800, 600)));
         // Tool strip 495 twips (33 px), then 10 twips (1 px).
         QCOMPARE(w.picToolbar->geometry(), QRect(0, 0, 800, 33));
         QCOMPARE(w.vsPreview->geometry(), QRect(0, 34, 800, 566));
@@ -506,10 +483,7 @@ private slots:
             QSKIP("TAVO_PRINT_KEEP not set");
         Sheet s = letters();
         frmPreview w;
-        QVERIFY(w.bindSheet(s));
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showPreview(w, s, QSize(1000, 700)));
         for (int position : {int(frmPreview::ZoomPageWidth), int(frmPreview::Zoom100), int(frmPreview::ZoomWholePage),
                              int(frmPreview::ZoomTwoPages), int(frmPreview::ZoomSixPages), int(frmPreview::Zoom200)}) {
             w.cboPercent->setCurrentIndex(position);

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "GridTestSupport.h"
+
 #include "grid/NumberFormat.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
@@ -15,26 +17,9 @@
 
 namespace {
 
-// Runs a poppler tool and returns its standard output.
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString &file)
-{
-    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto m = re.match(run(QStringLiteral("pdfinfo"), {file}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QString pageText(const QString &file, int page)
 {
-    return run(QStringLiteral("pdftotext"),
+    return runTool(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                 QString::number(page), file, QStringLiteral("-")});
 }
@@ -155,6 +140,21 @@ Sheet balancesGrid(int rows)
     return s;
 }
 
+// One page drawn by the renderer into a white 72-dpi image of the paper's size.
+QImage renderedPage(SheetRenderer &renderer, const PageLayout &layout, int page)
+{
+    QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
+               int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(72 / 0.0254));
+    img.setDotsPerMeterY(qRound(72 / 0.0254));
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    SheetRenderer::scaleToTwips(painter, img);
+    renderer.renderPage(painter, page);
+    painter.end();
+    return img;
+}
+
 // Keeps a copy of a produced file when TAVO_PRINT_KEEP names a folder (for looking at it).
 void keep(const QString &file, const QString &name)
 {
@@ -225,7 +225,7 @@ private slots:
         s.setFontName(SheetRange(1, 3), QStringLiteral("黑体"));
         SheetPdfWriter writer(s);
         QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
-        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        const QString fonts = runTool(QStringLiteral("pdffonts"), {file});
         // The Song, Kai and Hei faces the substitutions name (UMing, UKai, WenQuanYi), never Noto.
         QVERIFY2(fonts.contains(QStringLiteral("UMing")), qPrintable(fonts));
         QVERIFY2(fonts.contains(QStringLiteral("UKai")), qPrintable(fonts));
@@ -330,15 +330,7 @@ private slots:
         // Whether column 2 shows a dark pixel between two heights (twips from the
         // top of the cell area) on a page.
         const auto darkBetween = [&](int page, int fromTwips, int toTwips) {
-            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
-                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(72 / 0.0254));
-            img.setDotsPerMeterY(qRound(72 / 0.0254));
-            img.fill(Qt::white);
-            QPainter painter(&img);
-            SheetRenderer::scaleToTwips(painter, img);
-            renderer.renderPage(painter, page);
-            painter.end();
+            const QImage img = renderedPage(renderer, layout, page);
             const int x = int(Units::twipsToPixels(origin.x() + Sheet::DefaultColumnWidth + 600, 72));
             const int y0 = int(Units::twipsToPixels(origin.y() + fromTwips, 72)) - 2;
             const int y1 = std::min(img.height() - 1, int(Units::twipsToPixels(origin.y() + toTwips, 72)) + 2);
@@ -384,15 +376,7 @@ private slots:
         SheetRenderer renderer(s, layout);
         const int pages[2] = {0, acrossColumns ? 2 : 1}; // down then over
         for (int i = 0; i < 2; ++i) {
-            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
-                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(72 / 0.0254));
-            img.setDotsPerMeterY(qRound(72 / 0.0254));
-            img.fill(Qt::white);
-            QPainter painter(&img);
-            SheetRenderer::scaleToTwips(painter, img);
-            renderer.renderPage(painter, pages[i]);
-            painter.end();
+            const QImage img = renderedPage(renderer, layout, pages[i]);
             // The part of the span on this page, in twips from the cell origin.
             const QPoint origin = layout.cellOrigin();
             QPoint probe; // the middle of the span's first row (or column) on this page
@@ -483,15 +467,7 @@ private slots:
             s.setPrintSettings(p);
             const PageLayout layout(s);
             SheetRenderer renderer(s, layout);
-            QImage img(int(Units::twipsToPixels(layout.paperSize().width(), 72)),
-                       int(Units::twipsToPixels(layout.paperSize().height(), 72)), QImage::Format_RGB32);
-            img.setDotsPerMeterX(qRound(72 / 0.0254));
-            img.setDotsPerMeterY(qRound(72 / 0.0254));
-            img.fill(Qt::white);
-            QPainter painter(&img);
-            SheetRenderer::scaleToTwips(painter, img);
-            renderer.renderPage(painter, 0);
-            painter.end();
+            const QImage img = renderedPage(renderer, layout, 0);
             if (!qEnvironmentVariableIsEmpty("TAVO_PRINT_KEEP"))
                 img.save(qEnvironmentVariable("TAVO_PRINT_KEEP") + (colour ? "/page-colour.png" : "/page-grey.png"));
             bool anyInk = false, anyColour = false, inkInMargin = false;

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "GridTestSupport.h"
+
 #include "grid/GridCommands.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPrinter.h"
@@ -14,21 +16,6 @@
 #include <functional>
 
 namespace {
-
-template<class T>
-void onModal(std::function<void(T *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
 
 // Accepts the next print dialog with the given output file (empty: as it is).
 void acceptPrintDialog(const QString &file, int *pagesOffered = nullptr)
@@ -55,16 +42,6 @@ Sheet pagesSheet(int pages)
             s.setRowPageBreak(r, true);
     }
     return s;
-}
-
-int pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(60000);
-    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 } // namespace

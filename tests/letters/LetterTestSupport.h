@@ -7,6 +7,7 @@
 #include "grid/Sheet.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -46,6 +47,26 @@ inline std::shared_ptr<Database> openAccountSet(const QString &path, const QStri
         qWarning("%s", qPrintable(r.errorText));
     return db;
 }
+
+// Account sets made one after another in a scratch folder that lives as long
+// as the test object: accountSet({"engagement"}, extraSql) gives the next one
+// (prefix1.cfz, prefix2.cfz, ...), built as openAccountSet builds it.
+class ScratchAccountSets
+{
+public:
+    explicit ScratchAccountSets(const QString &prefix) : m_prefix(prefix) {}
+
+    std::shared_ptr<Database> operator()(const QStringList &fixtures, const QString &extraSql = {})
+    {
+        return openAccountSet(m_dir.filePath(QStringLiteral("%1%2.cfz").arg(m_prefix).arg(++m_counter)), fixtures,
+                              extraSql);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_prefix;
+    int m_counter = 0;
+};
 
 // n ticked balances numbered 0001.. with receivable i * 1000 + 0.5 and no
 // payable, each with its counterparty in the master.

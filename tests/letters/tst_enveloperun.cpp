@@ -5,7 +5,6 @@
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 
-#include <QTemporaryDir>
 
 using namespace LetterTestSupport;
 
@@ -36,13 +35,7 @@ class TestEnvelopeRun : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_counter = 0;
-
-    std::shared_ptr<Database> accountSet(const QStringList &fixtures, const QString &extraSql = {})
-    {
-        return openAccountSet(m_dir.filePath(QStringLiteral("env%1.cfz").arg(++m_counter)), fixtures, extraSql);
-    }
+    ScratchAccountSets accountSet{QStringLiteral("env")};
 
 private slots:
     void pageBreaks_data()

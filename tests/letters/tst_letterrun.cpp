@@ -6,7 +6,6 @@
 #include "letters/MergeMaps.h"
 #include "letters/LetterTemplates.h"
 
-#include <QTemporaryDir>
 
 using namespace LetterTestSupport;
 
@@ -14,13 +13,7 @@ class TestLetterRun : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_counter = 0;
-
-    std::shared_ptr<Database> accountSet(const QStringList &fixtures, const QString &extraSql = {})
-    {
-        return openAccountSet(m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter)), fixtures, extraSql);
-    }
+    ScratchAccountSets accountSet{QStringLiteral("set")};
 
 private slots:
     void rowArithmetic_data()

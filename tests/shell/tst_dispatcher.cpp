@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ShellFixtures.h"
+#include "StartedApplication.h"
 
 #include "shell/BarLayer.h"
 #include "shell/BarLayout.h"
@@ -32,12 +33,7 @@ class TestDispatcher : public QObject
 private slots:
     void init()
     {
-        clearSettings();
-        app = std::make_unique<RecordingApplication>();
-        gApplication = app.get();
-        app->StartUp();
-        main = app->mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(startRecordingApplication(app, main));
         app->calls.clear();
     }
     void cleanup()

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ShellFixtures.h"
+#include "StartedApplication.h"
 
 #include "shell/ScriptedDialogs.h"
 #include "shell/Units.h"
@@ -26,12 +27,7 @@ class TestWaitWindow : public QObject
 private slots:
     void init()
     {
-        clearSettings();
-        app = std::make_unique<RecordingApplication>();
-        gApplication = app.get();
-        app->StartUp();
-        main = app->mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(startRecordingApplication(app, main));
         QCOMPARE(main->logicalDpiX(), 96);
     }
     void cleanup()

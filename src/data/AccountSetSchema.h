@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/DbResult.h"
+
+#include <QStringList>
+
+class Database;
+
+// Brings an account set made from an older blank template up to the tables
+// this program keeps. The five tables of the engagement (Project, Client,
+// ARAP, BankSaving, BankLoan) are never touched: what is missing is added
+// beside them.
+namespace AccountSetSchema {
+
+// The format number the blank template carries (PRAGMA user_version).
+inline constexpr int CurrentVersion = 2;
+
+// Adds the reply table (with its index and header texts) when the account set
+// has none, in one transaction: either all of it is there afterwards or
+// nothing changed. *created (when given) tells whether it was added now. An
+// account set opened read-only, or a file that cannot be written, is left as
+// it is and reported as a failure; the program works on without the table.
+DbResult ensureReplyTable(Database &db, bool *created = nullptr);
+
+// Whether the account set has the reply table.
+bool hasReplyTable(Database &db);
+
+// The statements that add the reply table, as the blank template has them.
+const QStringList &replyTableStatements();
+
+} // namespace AccountSetSchema
