@@ -1,5 +1,7 @@
 #include "letters/MergeMaps.h"
 
+#include <algorithm>
+
 namespace {
 
 // Replaces every occurrence of placeholder in text, left to right; the search
@@ -10,16 +12,27 @@ bool replaceOne(QString &text, const QString &placeholder, const QString &value)
     qsizetype pos = text.indexOf(placeholder);
     if (pos < 0)
         return false;
+    constexpr qsizetype Max = MergeMaps::MaxMergedLength;
     QString out;
-    out.reserve(text.size() + value.size() - placeholder.size());
+    out.reserve(std::min(text.size() + value.size() - placeholder.size(), Max));
+    // Appends what still fits below the limit; false once the limit is reached.
+    auto append = [&out](QStringView piece) {
+        if (out.size() + piece.size() <= Max) {
+            out.append(piece);
+            return true;
+        }
+        out.append(piece.left(Max - out.size()));
+        return false;
+    };
     qsizetype from = 0;
-    while (pos >= 0) {
-        out.append(QStringView(text).mid(from, pos - from));
-        out.append(value);
+    bool room = true;
+    while (pos >= 0 && room) {
+        room = append(QStringView(text).mid(from, pos - from)) && append(value);
         from = pos + placeholder.size();
         pos = text.indexOf(placeholder, from);
     }
-    out.append(QStringView(text).mid(from));
+    if (room)
+        append(QStringView(text).mid(from));
     text = std::move(out);
     return true;
 }

@@ -27,7 +27,12 @@ public:
     // so a value inserted early is searched by the later names but never by its
     // own. Unknown names, names with blanks and single braces stay as typed;
     // an empty value removes its placeholder. A text without "{" comes back as is.
+    // The result stops at MaxMergedLength characters: values that hold
+    // placeholders of later names multiply at each name, and an account set
+    // whose values are built that way would otherwise exhaust the memory.
     QString MergeText(const QString &text) const;
+
+    static constexpr qsizetype MaxMergedLength = 4 * 1024 * 1024;
 
 private:
     MergeMap m_engagement;
