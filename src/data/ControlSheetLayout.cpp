@@ -15,7 +15,7 @@ constexpr quint32 CancelledTextBgr = 0x808080; // grey
 constexpr quint32 DifferenceTextBgr = 0x0000C0; // dark red
 constexpr quint32 ReadOnlyBackBgr = 0xF4F4F4;   // the columns nobody types in
 
-struct ColumnSpec
+struct ColumnDef
 {
     int col;
     const char16_t *counterparty;
@@ -25,7 +25,7 @@ struct ColumnSpec
     int maxLength;
 };
 
-const ColumnSpec specs[] = {
+const ColumnDef specs[] = {
     {ColKey, u"序号", nullptr, nullptr, 0, 0},
     {ColLetterId, u"询证函", nullptr, nullptr, 0, 0},
     {ColNo, u"编号", nullptr, nullptr, 640, 0},
@@ -52,7 +52,7 @@ const ColumnSpec specs[] = {
     {ColNote, u"备注", nullptr, ReplyTable::Note, 1600, 200},
 };
 
-const ColumnSpec *spec(int col)
+const ColumnDef *columnDef(int col)
 {
     return col >= 1 && col <= ColumnCount ? &specs[col - 1] : nullptr;
 }
@@ -84,7 +84,7 @@ QString check(bool on)
 
 QString header(LetterKind kind, int col)
 {
-    const ColumnSpec *s = spec(col);
+    const ColumnDef *s = columnDef(col);
     if (!s)
         return {};
     const char16_t *text = kind == LetterKind::Bank && s->bank ? s->bank : s->counterparty;
@@ -93,7 +93,7 @@ QString header(LetterKind kind, int col)
 
 QString fieldName(int col)
 {
-    const ColumnSpec *s = spec(col);
+    const ColumnDef *s = columnDef(col);
     return s && s->field ? QString::fromLatin1(s->field) : QString();
 }
 
@@ -101,7 +101,7 @@ const QList<int> &typedColumns()
 {
     static const QList<int> cols = [] {
         QList<int> out;
-        for (const ColumnSpec &s : specs)
+        for (const ColumnDef &s : specs)
             if (s.field)
                 out.append(s.col);
         return out;
@@ -132,7 +132,7 @@ bool isCheck(int col)
 
 int maxLength(int col)
 {
-    const ColumnSpec *s = spec(col);
+    const ColumnDef *s = columnDef(col);
     return s ? s->maxLength : 0;
 }
 
@@ -140,7 +140,7 @@ void setUp(Sheet &sheet, LetterKind kind)
 {
     const Sheet::UpdateGuard batch(sheet);
     sheet.setColumnCount(ColumnCount);
-    for (const ColumnSpec &s : specs) {
+    for (const ColumnDef &s : specs) {
         const SheetRange column = SheetRange::column(s.col);
         sheet.setColumnHeaderText(s.col, header(kind, s.col));
         if (s.field)

@@ -248,19 +248,19 @@ void build(BarLayer &bar)
 {
     const QList<Band> &layout = bands();
     // Bands first, so that every tool can link to the band it opens.
-    for (const Band &spec : layout) {
-        BarBand *band = bar.addBand(spec.name, spec.caption, spec.kind);
+    for (const Band &bandDef : layout) {
+        BarBand *band = bar.addBand(bandDef.name, bandDef.caption, bandDef.kind);
         if (QToolBar *tb = band->toolBar()) {
-            if (spec.newRow)
+            if (bandDef.newRow)
                 bar.host()->insertToolBarBreak(tb);
-            tb->setToolButtonStyle(spec.buttonStyle);
+            tb->setToolButtonStyle(bandDef.buttonStyle);
         }
     }
     const double dpi = bar.host()->logicalDpiX();
     int id = 0;
-    for (const Band &spec : layout) {
-        BarBand *band = bar.band(spec.name);
-        for (const Tool &ts : spec.tools) {
+    for (const Band &bandDef : layout) {
+        BarBand *band = bar.band(bandDef.name);
+        for (const Tool &ts : bandDef.tools) {
             BarTool *tool = band->addTool(++id, ts.name, ts.kind, ts.subBand);
             tool->setCaption(ts.caption);
             tool->setTooltipText(ts.tooltip);
@@ -273,8 +273,8 @@ void build(BarLayer &bar)
             if (!ts.visible)
                 tool->setVisible(false);
         }
-        band->setGroup(spec.group);
-        band->setVisible(spec.visible);
+        band->setGroup(bandDef.group);
+        band->setVisible(bandDef.visible);
     }
     bar.recalcLayout();
 }

@@ -19,10 +19,10 @@ class TestCloseWindows : public QObject
     QStringList closed;
 
     // "a", "b!" (refuses), "c-" (hidden): one window per letter, in this order.
-    QList<TestChild *> open(const QStringList &spec)
+    QList<TestChild *> open(const QStringList &names)
     {
         QList<TestChild *> out;
-        for (const QString &s : spec) {
+        for (const QString &s : names) {
             auto *child = new TestChild(s.left(1), &closed);
             child->refuseClose = s.contains('!');
             QMdiSubWindow *sub = main->addChild(child);
