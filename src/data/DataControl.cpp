@@ -15,14 +15,6 @@ DbResult DataControl::refresh()
     if (!rs.isOpen())
         return rs.openResult();
     m_columns = rs.fields();
-    m_rows.reserve(rs.recordCount());
-    const int n = rs.fieldCount();
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(rs.value(i));
-        m_rows.append(std::move(row));
-    }
+    m_rows = rs.takeRows();
     return {};
 }

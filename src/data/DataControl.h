@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <vector>
+
 // What an input window's grid is filled from: the account set's file name and
 // a record source (a SELECT). refresh() opens the file read-only (the window's
 // own connection beside the program's), runs the record source and keeps one
@@ -25,7 +27,7 @@ public:
     DbResult refresh();
 
     const QList<FieldInfo> &columns() const { return m_columns; }
-    const QList<QVariantList> &rows() const { return m_rows; }
+    const std::vector<QVariantList> &rows() const { return m_rows; }
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return int(m_columns.size()); }
 
@@ -33,5 +35,5 @@ private:
     QString m_databaseName;
     QString m_recordSource;
     QList<FieldInfo> m_columns;
-    QList<QVariantList> m_rows;
+    std::vector<QVariantList> m_rows;
 };

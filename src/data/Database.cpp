@@ -144,6 +144,7 @@ void Database::close()
 {
     if (!m_db)
         return;
+    m_statements.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -157,16 +158,34 @@ DbResult Database::note(const DbResult &result)
 DbResult Database::execute(const QString &sql, const QVariantList &params)
 {
     m_recordsAffected = 0;
-    SqlStatement statement(m_db, sql);
-    if (!statement.isValid())
-        return note(statement.prepareResult());
-    DbResult r = statement.bind(params);
-    if (!r)
-        return note(r);
-    r = statement.run();
+    const std::shared_ptr<SqlStatement> statement = prepared(sql);
+    if (!statement->isValid())
+        return note(statement->prepareResult());
+    DbResult r = statement->bind(params);
+    if (r)
+        r = statement->run();
     if (r)
         m_recordsAffected = sqlite3_changes64(m_db);
+    statement->reset();
     return note(r);
+}
+
+std::shared_ptr<SqlStatement> Database::prepared(const QString &sql)
+{
+    // Enough for every statement the program repeats; one-off texts (a
+    // savepoint name, a compaction target) would otherwise pile up.
+    constexpr int MaxKept = 64;
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend() && it.value().use_count() == 1)
+        return it.value();
+    auto statement = std::make_shared<SqlStatement>(m_db, sql);
+    if (!statement->isValid() || m_statements.contains(sql))
+        return statement;
+    if (m_statements.size() >= MaxKept) {
+        for (auto it = m_statements.begin(); it != m_statements.end();)
+            it = it.value().use_count() == 1 ? m_statements.erase(it) : std::next(it);
+    }
+    m_statements.insert(sql, statement);
+    return statement;
 }
 
 qint64 Database::lastInsertedKey() const

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct sqlite3;
+class SqlStatement;
 
 // The open account set: one SQLite connection to a .cfz file.
 //
@@ -78,10 +79,19 @@ private:
 
     Database() = default;
     DbResult note(const DbResult &result); // stores the result as the last error when it failed
+
+    // A statement prepared once per connection: the same text asked for again
+    // gets the kept statement, rewound, instead of being compiled anew (a save
+    // of many rows runs the same few statements thousands of times). The
+    // caller rewinds it (reset) when done; a statement still in use elsewhere
+    // is never handed out twice, the caller then gets one of its own. Invalid
+    // statements are not kept.
+    std::shared_ptr<SqlStatement> prepared(const QString &sql);
     void loadFieldProperties();
 
     sqlite3 *m_db = nullptr;
     QString m_name;
+    QHash<QString, std::shared_ptr<SqlStatement>> m_statements;
     DbResult m_lastError;
     qint64 m_recordsAffected = 0;
     QHash<QString, QString> m_tables;                         // lower-case name -> stored name

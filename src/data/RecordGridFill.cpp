@@ -18,7 +18,7 @@ CellType cellTypeFor(const FieldInfo &field)
     }
 }
 
-void fill(Sheet &sheet, const QList<FieldInfo> &columns, const QList<QVariantList> &rows, int extraRows)
+void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVariantList> &rows, int extraRows)
 {
     Sheet::UpdateGuard batch(sheet);
     sheet.setRowCount(0);
@@ -40,8 +40,8 @@ void fill(Sheet &sheet, const QList<FieldInfo> &columns, const QList<QVariantLis
         });
     }
     sheet.setRowCount(int(rows.size()) + qMax(0, extraRows));
-    for (int r = 1; r <= rows.size(); ++r) {
-        const QVariantList &values = rows.at(r - 1);
+    for (int r = 1; r <= int(rows.size()); ++r) {
+        const QVariantList &values = rows[size_t(r - 1)];
         const int n = qMin(int(values.size()), int(columns.size()));
         for (int c = 1; c <= n; ++c) {
             const QVariant &v = values.at(c - 1);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariantList>
 
+#include <vector>
+
 class DataControl;
 class Sheet;
 
@@ -25,7 +27,7 @@ CellType cellTypeFor(const FieldInfo &field);
 // editor's entry row is one extra). The columns are set to the fields; the
 // attributes a window gave them (hidden, width, item data) and the sheet's
 // settings stay.
-void fill(Sheet &sheet, const QList<FieldInfo> &columns, const QList<QVariantList> &rows, int extraRows = 0);
+void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVariantList> &rows, int extraRows = 0);
 void fill(Sheet &sheet, const DataControl &data, int extraRows = 0);
 
 } // namespace RecordGridFill

@@ -2,6 +2,8 @@
 
 #include "data/Database.h"
 #include "data/FieldValues.h"
+#include "data/RowEditBuffer.h"
+#include "data/RowWriter.h"
 #include "data/TableRecordset.h"
 #include "grid/Sheet.h"
 
@@ -81,15 +83,13 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
         return out;
     }
 
-    TableRecordset table = m_db->openTable(m_tableName);
+    // The table's fields and key; the rows are written without reading them.
+    const TableRecordset table = m_db->openTable(m_tableName);
     if (!table.isOpen()) {
         out.result = table.openResult();
         return out;
     }
-    if (DbResult r = table.setIndex(QStringLiteral("PrimaryKey")); !r) {
-        out.result = r;
-        return out;
-    }
+    RowWriter writer(*m_db, table.tableName(), table.fields(), table.keyColumn());
 
     if (DbResult r = m_db->execute(QStringLiteral("SAVEPOINT ") + SavepointName); !r) {
         out.result = r;
@@ -99,11 +99,13 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
     const int lastRow = qMin(rules.lastRow, sheet.rowCount());
     const int lastColumn = qMin(sheet.columnCount(), table.fieldCount());
     std::vector<Written> written;
+    QList<RowWriter::Value> values;
 
-    // Writes the columns of one row into the record being added or edited.
-    // A failure names the cell when the cell is the reason.
-    auto writeRow = [&](int row, bool isNew) -> RecordSaveResult {
+    // The values of one row for the record being added or changed. A failure
+    // names the cell when the cell is the reason.
+    auto rowValues = [&](int row, bool isNew) -> RecordSaveResult {
         RecordSaveResult r;
+        values.clear();
         for (int c = 2; c <= lastColumn; ++c) {
             const FieldInfo &field = table.field(c - 1);
             const QString text = sheet.cellText(c, row);
@@ -124,7 +126,6 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
                     && rules.requiredFields.contains(field.name, Qt::CaseInsensitive)) {
                     r.result = DbResult::failure(missingValueText(sheet.columnHeaderText(c)));
                     r.col = c;
-                    r.row = row;
                     return r;
                 }
                 if (rules.values == RecordSaveRules::Values::Text) {
@@ -138,7 +139,6 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
                         r.result = DbResult::failure(notANumberText(sheet.columnHeaderText(c), text),
                                                      DbError::ConversionError);
                         r.col = c;
-                        r.row = row;
                         return r;
                     }
                 } else if (field.type == FieldType::Date) {
@@ -158,14 +158,19 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
                     value = text;
                 }
             }
-            if (DbResult set = table.setValue(c - 1, value); !set) {
-                r.result = set;
-                r.col = c;
-                r.row = row;
-                return r;
-            }
+            values.append({c - 1, value});
         }
         return r;
+    };
+
+    // The cell at fault when a value is refused: the first one whose check fails.
+    auto cellOfRefusedValue = [&]() {
+        for (const RowWriter::Value &v : std::as_const(values)) {
+            QVariant ignored;
+            if (!RowEditBuffer::checkValue(table.fields(), v.field, v.value, &ignored))
+                return v.field + 1;
+        }
+        return 0;
     };
 
     for (int row = 1; row <= lastRow; ++row) {
@@ -174,21 +179,20 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
         if (keyText.isEmpty()) {
             if (hidden)
                 continue;
-            if (DbResult r = table.addNew(); !r) {
-                out.result = r;
-                break;
+            RecordSaveResult w = rowValues(row, true);
+            qint64 newKey = 0;
+            if (w) {
+                w.result = writer.insert(values, &newKey);
+                if (!w)
+                    w.col = cellOfRefusedValue();
             }
-            RecordSaveResult w = writeRow(row, true);
-            if (w)
-                w.result = table.update();
             if (!w) {
-                table.cancelUpdate();
                 out.result = w.result;
                 out.col = w.col;
                 out.row = row;
                 break;
             }
-            written.push_back({row, table.lastModifiedKey()});
+            written.push_back({row, newKey});
             ++out.inserted;
             continue;
         }
@@ -199,37 +203,31 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
             continue; // not a key of ours: nothing to find
         if (!hidden && !RecordMarks::isModified(sheet, row, rules.marks))
             continue;
-        if (DbResult r = table.seek(QStringLiteral("="), key); !r) {
-            out.result = r;
-            out.row = row;
-            break;
-        }
-        if (table.noMatch())
-            continue; // gone by another path: nothing to change
+        bool found = true;
         if (hidden) {
-            if (DbResult r = table.deleteRecord(); !r) {
+            if (DbResult r = writer.remove(key, &found); !r) {
                 out.result = r;
                 out.row = row;
                 break;
             }
-            ++out.deleted;
+            if (found)
+                ++out.deleted;
             continue;
         }
-        if (DbResult r = table.edit(); !r) {
-            out.result = r;
-            out.row = row;
-            break;
+        RecordSaveResult w = rowValues(row, false);
+        if (w) {
+            w.result = writer.update(key, values, &found);
+            if (!w)
+                w.col = cellOfRefusedValue();
         }
-        RecordSaveResult w = writeRow(row, false);
-        if (w)
-            w.result = table.update();
         if (!w) {
-            table.cancelUpdate();
             out.result = w.result;
             out.col = w.col;
             out.row = row;
             break;
         }
+        if (!found)
+            continue; // gone by another path: nothing to change
         written.push_back({row, 0});
         ++out.updated;
     }
@@ -246,6 +244,9 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
         return out;
     }
 
+    // One change notice for all of them: a view repainted per row would
+    // cost more than the save itself.
+    Sheet::UpdateGuard batch(sheet);
     for (const Written &w : written) {
         if (w.newKey != 0)
             sheet.setCellText(1, w.row, QString::number(w.newKey));

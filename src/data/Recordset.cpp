@@ -184,6 +184,15 @@ Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 Recordset::~Recordset() = default;
 
+std::vector<QVariantList> Recordset::takeRows()
+{
+    std::vector<QVariantList> rows = std::move(m_rows);
+    m_rows.clear();
+    m_rowIds.clear();
+    m_pos = 0;
+    return rows;
+}
+
 void Recordset::close()
 {
     *this = Recordset();

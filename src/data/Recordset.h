@@ -45,6 +45,8 @@ public:
     void moveFirst();
     void moveLast();
     int recordCount() const { return int(m_rows.size()); }
+    // Hands the rows over without copying them; the record set is then empty.
+    std::vector<QVariantList> takeRows();
     int absolutePosition() const { return hasCurrent() ? m_pos : -1; } // 0-based
 
     // Fields.

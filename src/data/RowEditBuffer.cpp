@@ -25,23 +25,28 @@ bool RowEditBuffer::hasChanges() const
 
 DbResult RowEditBuffer::setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing)
 {
-    if (index < 0 || index >= fields.size())
-        return DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index + 1), DbError::ItemNotFound);
-    const FieldInfo &f = fields.at(index);
-    if (!editing)
-        return DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(f.name),
+    if (!editing && index >= 0 && index < fields.size())
+        return DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(fields.at(index).name),
                                  DbError::UpdateWithoutEdit);
-    if (f.isKey)
-        return DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
-                                 DbError::FieldNotUpdatable);
     QVariant stored;
-    const DbResult r = FieldValues::toStored(f, value, &stored);
+    const DbResult r = checkValue(fields, index, value, &stored);
     if (!r)
         return r;
     m_stored[index] = stored;
-    m_buffer[index] = FieldValues::fromStored(stored, f.type);
+    m_buffer[index] = FieldValues::fromStored(stored, fields.at(index).type);
     m_dirty[index] = true;
     return {};
+}
+
+DbResult RowEditBuffer::checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value, QVariant *stored)
+{
+    if (index < 0 || index >= fields.size())
+        return DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index + 1), DbError::ItemNotFound);
+    const FieldInfo &f = fields.at(index);
+    if (f.isKey)
+        return DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
+                                 DbError::FieldNotUpdatable);
+    return FieldValues::toStored(f, value, stored);
 }
 
 void RowEditBuffer::changes(const QList<FieldInfo> &fields, QStringList *columns, QVariantList *values) const

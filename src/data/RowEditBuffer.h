@@ -29,6 +29,8 @@ public:
     // Checks the value against field `index` of `fields` and keeps it; fails
     // for a missing field, when not editing, or for the automatic key.
     DbResult setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing);
+    // The same check without a buffer: the value field `index` would store.
+    static DbResult checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value, QVariant *stored);
 
     // INSERT of the fields set so far (DEFAULT VALUES when none was set).
     DbResult insertRow(Database &db, const QList<FieldInfo> &fields, const QString &table) const;

@@ -134,6 +134,14 @@ DbResult SqlStatement::run()
     return r;
 }
 
+void SqlStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
 int SqlStatement::columnCount() const
 {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;

@@ -29,6 +29,8 @@ public:
     bool next(DbResult *result);
     // Runs to the end, ignoring rows.
     DbResult run();
+    // Ready to run again: rewound, parameters cleared.
+    void reset();
 
     int columnCount() const;
     // The raw value of a column: null, qlonglong, double, QString or QByteArray.

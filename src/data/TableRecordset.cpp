@@ -98,9 +98,16 @@ DbResult TableRecordset::setIndex(const QString &indexName)
 
 DbResult TableRecordset::loadRow(const QString &sql, const QVariantList &params)
 {
-    SqlStatement q(m_db->handle(), sql);
+    const std::shared_ptr<SqlStatement> statement = m_db->prepared(sql);
+    SqlStatement &q = *statement;
     if (!q.isValid())
         return q.prepareResult();
+    // Rewound whichever way this ends, so the kept statement holds no lock.
+    struct Rewind
+    {
+        SqlStatement &q;
+        ~Rewind() { q.reset(); }
+    } rewind{q};
     DbResult r = q.bind(params);
     if (!r)
         return r;

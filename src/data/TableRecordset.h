@@ -29,6 +29,8 @@ public:
     const DbResult &openResult() const { return m_openResult; }
     void close();
     QString tableName() const { return m_table; }
+    // The INTEGER PRIMARY KEY field, or _rowid_ when the table has none.
+    QString keyColumn() const { return m_keyColumn; }
 
     int fieldCount() const { return int(m_fields.size()); }
     const QList<FieldInfo> &fields() const { return m_fields; }

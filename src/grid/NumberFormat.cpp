@@ -188,7 +188,7 @@ std::optional<double> parse(const QString &text)
             return std::nullopt;
     }
     bool ok = false;
-    double v = QLocale::c().toDouble(s, &ok);
+    double v = s.toDouble(&ok); // always C notation, whatever the locale
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     if (negative)

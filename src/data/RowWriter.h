@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/DbResult.h"
+#include "data/FieldInfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class Database;
+
+// Writes whole rows of one table by key, without reading them first: an
+// INSERT, UPDATE or DELETE of the fields given, each checked the way a record
+// set checks a value (FieldValues::toStored, never the automatic key). The
+// statement for one set of fields is composed once and prepared once per
+// connection, so writing many rows costs little more than SQLite's own work.
+class RowWriter
+{
+public:
+    struct Value
+    {
+        int field; // index into the table's fields
+        QVariant value;
+    };
+
+    // keyColumn: the table's INTEGER PRIMARY KEY field, or _rowid_.
+    RowWriter(Database &db, QString table, QList<FieldInfo> fields, QString keyColumn);
+
+    // A new row; *newKey gets its key.
+    DbResult insert(const QList<Value> &values, qint64 *newKey);
+    // The row with this key; *found is false (and nothing written) when no
+    // row has it. Nothing to write succeeds without a statement.
+    DbResult update(qint64 key, const QList<Value> &values, bool *found);
+    DbResult remove(qint64 key, bool *found);
+
+private:
+    DbResult stored(const QList<Value> &values, QVariantList *out, QString *signature) const;
+    QString statementFor(const QString &signature, const QList<Value> &values, bool insert);
+
+    Database &m_db;
+    QString m_table;
+    QList<FieldInfo> m_fields;
+    QString m_keyColumn;
+    QHash<QString, QString> m_statements; // "i" or "u" + field list -> SQL
+};
