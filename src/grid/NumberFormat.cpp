@@ -2,9 +2,43 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
+
+// Decimal notation (digits, point, sign, exponent) as a finite number. ASCII
+// text, what the grid holds almost always, is read straight from a byte
+// buffer: a grid of many thousands of numbers is read at every save.
+bool readPlainNumber(const QString &s, double *v)
+{
+    char buffer[64];
+    const qsizetype n = s.size();
+    bool ascii = n < qsizetype(sizeof buffer);
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        ascii = c < 128;
+        buffer[i] = char(c);
+    }
+    if (ascii) {
+        const char *begin = buffer;
+        const char *end = buffer + n;
+        // One sign at most; from_chars itself takes only a minus.
+        if (begin != end && *begin == '+')
+            ++begin;
+        const char *digits = begin != end && *begin == '-' ? begin + 1 : begin;
+        if (digits == end || *digits == '+' || *digits == '-' || (begin != buffer && digits != begin))
+            return false;
+        const auto [ptr, ec] = std::from_chars(begin, end, *v);
+        if (ec == std::errc() && ptr == end)
+            return std::isfinite(*v);
+        if (ec != std::errc::result_out_of_range)
+            return false;
+    }
+    bool ok = false;
+    *v = s.toDouble(&ok); // always C notation, whatever the locale
+    return ok && std::isfinite(*v);
+}
 
 struct Pattern
 {
@@ -187,9 +221,8 @@ std::optional<double> parse(const QString &text)
         if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
             return std::nullopt;
     }
-    bool ok = false;
-    double v = s.toDouble(&ok); // always C notation, whatever the locale
-    if (!ok || !std::isfinite(v))
+    double v = 0;
+    if (!readPlainNumber(s, &v))
         return std::nullopt;
     if (negative)
         v = -v;

@@ -454,6 +454,44 @@ private slots:
         QCOMPARE(NumberFormat::plain(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     }
 
+    void readingNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "12.50" << true << 12.5;
+        QTest::newRow("signs") << "+3" << true << 3.0;
+        QTest::newRow("negative") << "-0.25" << true << -0.25;
+        QTest::newRow("grouped") << "1,234,567.5" << true << 1234567.5;
+        QTest::newRow("blanks around") << "  42 " << true << 42.0;
+        QTest::newRow("parentheses") << "(7.5)" << true << -7.5;
+        QTest::newRow("percent") << "12.5%" << true << 0.125;
+        QTest::newRow("exponent") << "1.5e3" << true << 1500.0;
+        QTest::newRow("point first") << ".5" << true << 0.5;
+        QTest::newRow("wide digits") << "１２" << false << 0.0;
+        QTest::newRow("two signs") << "+-1" << false << 0.0;
+        QTest::newRow("minus plus") << "-+1" << false << 0.0;
+        QTest::newRow("double plus") << "++1" << false << 0.0;
+        QTest::newRow("half exponent") << "1e" << false << 0.0;
+        QTest::newRow("too large") << "1e400" << false << 0.0;
+        QTest::newRow("infinity") << "inf" << false << 0.0;
+        QTest::newRow("hexadecimal") << "0x1A" << false << 0.0;
+        QTest::newRow("text") << "十二" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("long") << QString(80, u'1') << true << 1.1111111111111111e79;
+    }
+
+    void readingNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> v = NumberFormat::parse(text);
+        QCOMPARE(v.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*v, value);
+    }
+
     void dateCells_data()
     {
         QTest::addColumn<QString>("text");
