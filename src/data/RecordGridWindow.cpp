@@ -256,22 +256,31 @@ RecordSaveRules RecordGridWindow::saveRules() const
     return rules;
 }
 
-bool RecordGridWindow::SaveData()
+void RecordGridWindow::endEditBeforeSave()
 {
-    // What is being typed belongs to the save.
     if (spdData->editMode())
         spdData->setEditMode(false);
-    const RecordSaveResult result = RecordSaver(gDatabase, tableName()).save(spdData->sheet(), saveRules());
-    if (!result) {
-        Dialogs::show(this, result.errorText(), Dialogs::Icon::Information);
-        if (result.col > 0 && result.row > 0) {
-            spdData->setActiveCell(result.col, result.row);
+}
+
+bool RecordGridWindow::finishSave(bool ok, const QString &errorText, int col, int row)
+{
+    if (!ok) {
+        Dialogs::show(this, errorText, Dialogs::Icon::Information);
+        if (col > 0 && row > 0) {
+            spdData->setActiveCell(col, row);
             spdData->setFocus(Qt::OtherFocusReason);
         }
         return false;
     }
     Modified = false;
     return true;
+}
+
+bool RecordGridWindow::SaveData()
+{
+    endEditBeforeSave();
+    const RecordSaveResult result = RecordSaver(gDatabase, tableName()).save(spdData->sheet(), saveRules());
+    return finishSave(result.ok(), result.errorText(), result.col, result.row);
 }
 
 // ---------------------------------------------------------------------------

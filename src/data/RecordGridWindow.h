@@ -62,8 +62,9 @@ public:
     bool Execute(const QString &sCmd, const QVariant &sPara = QVariant()) override;
     // Writes every recorded change; true when all were written. On failure
     // the user is told why, the cursor goes to the cell at fault, and the
-    // rows before it stay written.
-    bool SaveData();
+    // rows before it stay written. "Save", the closing question and the next
+    // step all save through here.
+    virtual bool SaveData();
 
     // Deletes the active row after the question (Delete key, cmdDelete).
     void deleteActiveRow();
@@ -105,6 +106,12 @@ protected:
     virtual void nextStep() = 0;
     // Rows the user may delete.
     virtual bool isRecordRow(int row) const;
+
+    // Ends typing so that the cell being edited belongs to the save.
+    void endEditBeforeSave();
+    // The end of every save: on failure the message, and the cursor on the
+    // cell at fault (col, row > 0); on success nothing is left pending.
+    bool finishSave(bool ok, const QString &errorText, int col, int row);
 
     void setBannerTitle(const QString &title);
     // The window's size when it is not maximized.

@@ -15,7 +15,6 @@
 #include "shell/Dialogs.h"
 #include "shell/mdlGlobalHZ.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 
 using namespace ControlSheetLayout;
@@ -131,20 +130,9 @@ void ReplyControlWindow::spdData_EditMode(int col, int row, bool mode, bool chan
 
 bool ReplyControlWindow::SaveData()
 {
-    // What is being typed belongs to the save.
-    if (spdData->editMode())
-        spdData->setEditMode(false);
+    endEditBeforeSave();
     const ReplySaveResult result = ReplySaver(gDatabase, m_kind).save(spdData->sheet());
-    if (!result) {
-        Dialogs::show(this, result.errorText(), Dialogs::Icon::Information);
-        if (result.col > 0 && result.row > 0) {
-            spdData->setActiveCell(result.col, result.row);
-            spdData->setFocus(Qt::OtherFocusReason);
-        }
-        return false;
-    }
-    Modified = false;
-    return true;
+    return finishSave(bool(result), result.errorText(), result.col, result.row);
 }
 
 Sheet &ReplyControlWindow::reportSheet()
@@ -160,10 +148,7 @@ Sheet &ReplyControlWindow::reportSheet()
 
 bool ReplyControlWindow::Execute(const QString &sCmd, const QVariant &sPara)
 {
-    if (sCmd == QLatin1String("Save")) {
-        if (SaveData())
-            FillData();
-    } else if (sCmd == QLatin1String("Print")) {
+    if (sCmd == QLatin1String("Print")) {
         attempt([&] { GridCommands::Print(reportSheet(), this); });
     } else if (sCmd == QLatin1String("PrintPreview")) {
         attempt([&] { GridCommands::PrintPreview(reportSheet(), this); });
@@ -175,29 +160,6 @@ bool ReplyControlWindow::Execute(const QString &sCmd, const QVariant &sPara)
     return false;
 }
 
-// ---------------------------------------------------------------------------
-// Closing
-
-bool ReplyControlWindow::askToSave()
-{
-    const auto answer = Dialogs::show(this, saveQuestion(), Dialogs::Icon::Question,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes)
-        return SaveData();
-    if (answer == QMessageBox::No)
-        return true;
-    if (isVisible())
-        spdData->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-void ReplyControlWindow::closeEvent(QCloseEvent *event)
-{
-    if (!Modified || askToSave())
-        event->accept();
-    else
-        event->ignore();
-}
 
 // ---------------------------------------------------------------------------
 // Layout: the figures between the banner and the grid

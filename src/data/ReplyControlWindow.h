@@ -31,13 +31,13 @@ public:
 
     // Reads the control sheet from the open account set into the grid.
     void FillData() override;
-    // "Save" writes the reply rows (then refills); "Print", "PrintPreview" and
-    // "SaveAs" act on the printed sheet; the rest as in every input window.
+    // "Print", "PrintPreview" and "SaveAs" act on the printed sheet; the rest
+    // (also "Save") as in every input window.
     bool Execute(const QString &sCmd, const QVariant &sPara = QVariant()) override;
     // Writes every changed row into the reply table; true when all were
     // written. On failure the user is told why and the cursor goes to the
     // cell at fault; the rows before it stay written.
-    bool SaveData();
+    bool SaveData() override;
 
     // The printed sheet as it stands now (built afresh from the grid).
     Sheet &reportSheet();
@@ -60,13 +60,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void layoutSummary();
     void scheduleSummary();
-    // The save question; false when the window must stay (Cancel, failed save).
-    bool askToSave();
 
     LetterKind m_kind;
     ControlSummaryPanel *m_summary = nullptr;
