@@ -48,6 +48,7 @@ void RecordGridBankWindow::FillData()
     for (const auto &[col, twips] : std::as_const(m_bank.columnWidths))
         sheet.setColumnWidth(col, twips);
     sheet.setLocked({ColBankName, -1}, true);
+    widenNumberColumnsToFit();
     afterFill();
 }
 

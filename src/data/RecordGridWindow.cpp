@@ -15,8 +15,11 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -254,6 +257,26 @@ RecordSaveRules RecordGridWindow::saveRules() const
     rules.lastRow = lastRecordRow();
     rules.requiredFields = RequiredFields;
     return rules;
+}
+
+void RecordGridWindow::widenNumberColumnsToFit()
+{
+    Sheet &sheet = spdData->sheet();
+    constexpr int PaddingPixels = 8;
+    for (int c = 1; c <= sheet.columnCount(); ++c) {
+        if (sheet.isColumnHidden(c) || sheet.rowCount() < 1)
+            continue;
+        const CellType type = sheet.cellType(c, 1);
+        if (type != CellType::Number && type != CellType::Date)
+            continue;
+        const QFontMetrics metrics(sheet.cellStyle(c, 1).font());
+        int widest = 0;
+        for (int r = 1; r <= sheet.rowCount(); ++r)
+            widest = qMax(widest, metrics.horizontalAdvance(sheet.displayText(c, r)));
+        const int twips = int(std::lround(Units::pixelsToTwips(widest + PaddingPixels, spdData->logicalDpiX())));
+        if (widest > 0 && twips > sheet.columnWidth(c))
+            sheet.setColumnWidth(c, twips);
+    }
 }
 
 void RecordGridWindow::endEditBeforeSave()

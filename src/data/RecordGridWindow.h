@@ -107,6 +107,10 @@ protected:
     // Rows the user may delete.
     virtual bool isRecordRow(int row) const;
 
+    // Number and date columns wide enough for their widest text (never
+    // narrower than set): an amount or a date shown cut is a wrong figure to
+    // the eye. For windows with few rows: every row is measured.
+    void widenNumberColumnsToFit();
     // Ends typing so that the cell being edited belongs to the save.
     void endEditBeforeSave();
     // The end of every save: on failure the message, and the cursor on the

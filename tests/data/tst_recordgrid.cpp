@@ -228,9 +228,16 @@ private slots:
         QVERIFY(start({"banks"}));
         RecordGridWindow *w = dataWindow(name);
         const Sheet &s = w->spdData->sheet();
-        for (int c = 1; c < widths.size(); ++c)
-            if (widths.at(c))
+        // Set widths; a number or date column grows to its widest text.
+        for (int c = 1; c < widths.size(); ++c) {
+            if (!widths.at(c))
+                continue;
+            const CellType type = s.cellType(c, 1);
+            if (type == CellType::Number || type == CellType::Date)
+                QVERIFY(s.columnWidth(c) >= widths.at(c));
+            else
                 QCOMPARE(s.columnWidth(c), widths.at(c));
+        }
         QCOMPARE(s.columnMerge(2), ColumnMerge::Always);
         QCOMPARE(s.columnMerge(3), ColumnMerge::Always);
         QCOMPARE(s.columnMerge(4), ColumnMerge::None);

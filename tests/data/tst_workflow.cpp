@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 using namespace GridUser;
+using TestSupport::keepPicture;
 
 namespace {
 
@@ -233,6 +234,63 @@ private slots:
         QCOMPARE(rows("select BankAccount, Money, StartDate from BankLoan where BankName = '银行C'"),
                  QStringList{"JK-1|1000000|2025-03-01"});
         QCOMPARE(app->calls.last(), QStringLiteral("toolBankPrintLetter"));
+    }
+
+    // The four windows on the demo engagement as a user first sees them:
+    // captions in Chinese over every visible column, nothing asked on the
+    // way. Pictures of them are kept when TAVO_SHOT_DIR is set.
+    void demoEngagementWindows()
+    {
+        {
+            ScriptedDialogsGuard closing;
+            closing.dialogs.answers = {QMessageBox::Ok};
+            QVERIFY(app->CloseDatabase());
+        }
+        const QString demo = dataDir->filePath(QStringLiteral("demo.cfz"));
+        QVERIFY(QFile::copy(programDir->filePath(QStringLiteral("demo.cfz")), demo));
+        QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
+        ScriptedDialogsGuard guard;
+        app->DoOpenDB(demo);
+        QVERIFY(gDatabase);
+
+        const auto captionsAreChinese = [](const Sheet &sheet) {
+            for (int c = 1; c <= sheet.columnCount(); ++c) {
+                if (sheet.isColumnHidden(c))
+                    continue;
+                const QString caption = sheet.columnHeaderText(c);
+                if (caption.isEmpty() || caption.at(0).unicode() < 0x2E80) {
+                    qWarning("column %d: '%s'", c, qPrintable(caption));
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        frmRSEdit *counterparties = editor(main(), frmRSEdit::CounterpartyTitle);
+        QVERIFY(counterparties);
+        QVERIFY(counterparties->spdData->sheet().rowCount() > 1);
+        QVERIFY(captionsAreChinese(counterparties->spdData->sheet()));
+        keepPicture(main(), QStringLiteral("demo-frmRSEdit"));
+
+        app->SetCustomerData();
+        auto *balances = main()->findChildWindow<frmWLInput>();
+        QVERIFY(balances);
+        QVERIFY(captionsAreChinese(balances->spdData->sheet()));
+        keepPicture(main(), QStringLiteral("demo-frmWLInput"));
+
+        app->SetBankInputSaving();
+        auto *deposits = main()->findChildWindow<frmBankSavingInput>();
+        QVERIFY(deposits);
+        QVERIFY(captionsAreChinese(deposits->spdData->sheet()));
+        keepPicture(main(), QStringLiteral("demo-frmBankSavingInput"));
+
+        app->SetBankInputLoan();
+        auto *loans = main()->findChildWindow<frmBankLoadInput>();
+        QVERIFY(loans);
+        QVERIFY(captionsAreChinese(loans->spdData->sheet()));
+        keepPicture(main(), QStringLiteral("demo-frmBankLoadInput"));
+
+        QVERIFY(guard.dialogs.shown.isEmpty());
     }
 };
 

@@ -63,16 +63,7 @@ public:
     bool Execute(const QString &, const QVariant & = QVariant()) override { return false; }
 };
 
-// Saves a picture of a window when TAVO_SHOT_DIR names a folder.
-void keepPicture(QWidget *w, const QString &name)
-{
-    QCoreApplication::processEvents();
-    const QPixmap shot = w->grab();
-    QVERIFY(!shot.isNull());
-    const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(shot.save(dir + "/" + name + ".png"));
-}
+using TestSupport::keepPicture;
 
 QByteArray bytesOf(const QString &path)
 {

@@ -45,16 +45,7 @@ QString shownText(const Sheet &sheet)
     return out.join('\n');
 }
 
-// Saves a picture of the main window when TAVO_SHOT_DIR names a folder.
-void keepPicture(QWidget *w, const QString &name)
-{
-    QCoreApplication::processEvents();
-    const QPixmap shot = w->grab();
-    QVERIFY(!shot.isNull());
-    const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(shot.save(dir + "/" + name + ".png"));
-}
+using TestSupport::keepPicture;
 
 // What the preview showed when the window's button opened it.
 struct PreviewSeen

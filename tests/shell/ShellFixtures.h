@@ -149,17 +149,7 @@ public:
     }
 };
 
-// Saves a picture of a window when TAVO_SHOT_DIR names a folder, so that the
-// windows can be looked at without a display.
-inline void keepPicture(QWidget *w, const QString &name)
-{
-    QCoreApplication::sendPostedEvents(); // pending layouts first
-    const QPixmap shot = w->grab();
-    QVERIFY(!shot.isNull());
-    const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(shot.save(dir + "/" + name + ".png"));
-}
+using TestSupport::keepPicture;
 
 inline void clearSettings()
 {

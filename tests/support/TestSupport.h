@@ -24,6 +24,19 @@ QString testData(const QString &relative);
 // Path of a file below the source tree's root.
 QString sourcePath(const QString &relative);
 
+// Saves a picture of a window as name.png when TAVO_SHOT_DIR names a
+// folder, so that the windows can be looked at after a run.
+inline void keepPicture(QWidget *w, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(); // pending layouts first
+    QCoreApplication::processEvents();
+    const QPixmap shot = w->grab();
+    QVERIFY(!shot.isNull());
+    const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(shot.save(dir + "/" + name + ".png"));
+}
+
 } // namespace TestSupport
 
 #define TAVO_TEST_MAIN(TestObject)                                                                 \
