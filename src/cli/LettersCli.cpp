@@ -1,5 +1,6 @@
 #include "cli/LettersCli.h"
 
+#include "data/CliArguments.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "cli/SheetOutput.h"
@@ -43,6 +44,8 @@ QString LettersCli::usage()
         "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
         "  --help       显示本说明\n"
         "\n"
+        "回函情况表见 tavohz-cli control --help。\n"
+        "\n"
         "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
 }
 
@@ -67,93 +70,20 @@ std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QS
         return std::nullopt;
     }
 
-    bool haveKind = false;
-    bool haveOut = false;
-    bool haveTemplate = false;
-    for (int i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        QString value;
-        bool inlineValue = false;
-        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
-            value = arg.mid(arg.indexOf(u'=') + 1);
-            arg = arg.left(arg.indexOf(u'='));
-            inlineValue = true;
-        }
-        if (arg == QStringLiteral("--kind") || arg == QStringLiteral("--out") || arg == QStringLiteral("--template")) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    *error = QStringLiteral("选项 %1 缺少取值。").arg(arg);
-                    return std::nullopt;
-                }
-                value = args.at(++i);
-            }
-            bool *seen = arg == QStringLiteral("--kind") ? &haveKind
-                         : arg == QStringLiteral("--out") ? &haveOut
-                                                          : &haveTemplate;
-            if (*seen) {
-                *error = QStringLiteral("选项 %1 只能给出一次。").arg(arg);
-                return std::nullopt;
-            }
-            *seen = true;
-            if (value.isEmpty()) {
-                *error = QStringLiteral("选项 %1 的取值不能为空。").arg(arg);
-                return std::nullopt;
-            }
-            if (arg == QStringLiteral("--kind")) {
-                if (value == QStringLiteral("receivable"))
-                    o.kind = LetterKind::Counterparty;
-                else if (value == QStringLiteral("bank"))
-                    o.kind = LetterKind::Bank;
-                else {
-                    *error = QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value);
-                    return std::nullopt;
-                }
-            } else if (arg == QStringLiteral("--out")) {
-                o.out = value;
-            } else {
-                o.templatePath = value;
-            }
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            *error = QStringLiteral("未知的选项“%1”。").arg(args.at(i));
-            return std::nullopt;
-        } else if (o.accountSet.isEmpty()) {
-            o.accountSet = args.at(i);
-        } else {
-            *error = QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i));
-            return std::nullopt;
-        }
-    }
-    if (o.accountSet.isEmpty()) {
-        *error = QStringLiteral("缺少帐套文件。");
+    const std::optional<CliArguments> a = CliArguments::parse(
+        args, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--template")}, error);
+    if (!a)
         return std::nullopt;
-    }
-    if (!haveKind) {
-        *error = QStringLiteral("缺少 --kind（receivable 或 bank）。");
-        return std::nullopt;
-    }
-    if (!haveOut) {
-        *error = QStringLiteral("缺少 --out（要写入的文件）。");
-        return std::nullopt;
-    }
-
+    o.accountSet = a->accountSet;
+    o.kind = a->kind;
+    o.out = a->options.value(QStringLiteral("--out"));
+    o.templatePath = a->options.value(QStringLiteral("--template"));
     return o;
 }
 
 int LettersCli::run(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString error;
-    const std::optional<Options> options = parse(args, &error);
-    if (!options) {
-        err << error << "\n\n" << usage();
-        err.flush();
-        return WrongUsage;
-    }
-    if (options->help) {
-        out << usage();
-        out.flush();
-        return Success;
-    }
-    return run(*options, out, err);
+    return runCommandLine<LettersCli>(args, out, err);
 }
 
 int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
@@ -165,13 +95,9 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     };
 
     // The output must not be the account set or the template itself.
-    const QFileInfo outInfo(o.out);
-    if (outInfo.isDir())
-        return fail(QStringLiteral("输出文件“%1”是一个文件夹。").arg(QDir::toNativeSeparators(o.out)));
-    const QString outPath = outInfo.absoluteFilePath();
-    for (const QString &input : {o.accountSet, o.templatePath})
-        if (!input.isEmpty() && QFileInfo(input).exists() && QFileInfo(input).canonicalFilePath() == outInfo.canonicalFilePath())
-            return fail(QStringLiteral("输出文件“%1”不能是输入文件本身。").arg(QDir::toNativeSeparators(o.out)));
+    if (const QString problem = CliArguments::outputProblem(o.out, {o.accountSet, o.templatePath}); !problem.isEmpty())
+        return fail(problem);
+    const QString outPath = QFileInfo(o.out).absoluteFilePath();
 
     if (!SheetOutput::isSupported(o.out)) {
         err << QStringLiteral("--out 的扩展名须为 %1。").arg(SheetOutput::supportedText()) << "\n\n" << usage();

@@ -1,4 +1,4 @@
-// tavohz-cli: letters and envelopes of an account set as PDF, without a window.
+// tavohz-cli: letters, envelopes and control sheets of an account set, without a window.
 #include "cli/LettersCli.h"
 #include "data/ControlCli.h"
 #include "shell/AppIdentity.h"

@@ -1,5 +1,6 @@
 #include "data/ControlCli.h"
 
+#include "data/CliArguments.h"
 #include "data/ControlReport.h"
 #include "data/ControlSheet.h"
 #include "data/ControlSummary.h"
@@ -39,7 +40,7 @@ QString ControlCli::usage()
 std::optional<ControlCli::Options> ControlCli::parse(const QStringList &args, QString *error)
 {
     Options o;
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    if (CliArguments::asksForHelp(args)) {
         o.help = true;
         return o;
     }
@@ -47,69 +48,13 @@ std::optional<ControlCli::Options> ControlCli::parse(const QStringList &args, QS
         *error = QStringLiteral("缺少命令 control。");
         return std::nullopt;
     }
-    bool haveKind = false;
-    bool haveOut = false;
-    for (int i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        QString value;
-        bool inlineValue = false;
-        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
-            value = arg.mid(arg.indexOf(u'=') + 1);
-            arg = arg.left(arg.indexOf(u'='));
-            inlineValue = true;
-        }
-        if (arg == QStringLiteral("--kind") || arg == QStringLiteral("--out")) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    *error = QStringLiteral("选项 %1 缺少取值。").arg(arg);
-                    return std::nullopt;
-                }
-                value = args.at(++i);
-            }
-            bool *seen = arg == QStringLiteral("--kind") ? &haveKind : &haveOut;
-            if (*seen) {
-                *error = QStringLiteral("选项 %1 只能给出一次。").arg(arg);
-                return std::nullopt;
-            }
-            *seen = true;
-            if (value.isEmpty()) {
-                *error = QStringLiteral("选项 %1 的取值不能为空。").arg(arg);
-                return std::nullopt;
-            }
-            if (arg == QStringLiteral("--kind")) {
-                if (value == QStringLiteral("receivable"))
-                    o.kind = LetterKind::Counterparty;
-                else if (value == QStringLiteral("bank"))
-                    o.kind = LetterKind::Bank;
-                else {
-                    *error = QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value);
-                    return std::nullopt;
-                }
-            } else {
-                o.out = value;
-            }
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            *error = QStringLiteral("未知的选项“%1”。").arg(args.at(i));
-            return std::nullopt;
-        } else if (o.accountSet.isEmpty()) {
-            o.accountSet = args.at(i);
-        } else {
-            *error = QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i));
-            return std::nullopt;
-        }
-    }
-    if (o.accountSet.isEmpty()) {
-        *error = QStringLiteral("缺少帐套文件。");
+    const std::optional<CliArguments> a =
+        CliArguments::parse(args, {QStringLiteral("--kind"), QStringLiteral("--out")}, error);
+    if (!a)
         return std::nullopt;
-    }
-    if (!haveKind) {
-        *error = QStringLiteral("缺少 --kind（receivable 或 bank）。");
-        return std::nullopt;
-    }
-    if (!haveOut) {
-        *error = QStringLiteral("缺少 --out（要写入的文件）。");
-        return std::nullopt;
-    }
+    o.accountSet = a->accountSet;
+    o.kind = a->kind;
+    o.out = a->options.value(QStringLiteral("--out"));
     if (!isPdf(o.out) && !SheetExporter::formatForFileName(o.out)) {
         *error = QStringLiteral("无法从文件名“%1”看出输出格式：扩展名应为 .pdf、.xlsx、.html、.htm、.xml 或 .txt。")
                      .arg(o.out);
@@ -120,19 +65,7 @@ std::optional<ControlCli::Options> ControlCli::parse(const QStringList &args, QS
 
 int ControlCli::run(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString error;
-    const std::optional<Options> options = parse(args, &error);
-    if (!options) {
-        err << error << "\n\n" << usage();
-        err.flush();
-        return WrongUsage;
-    }
-    if (options->help) {
-        out << usage();
-        out.flush();
-        return Success;
-    }
-    return run(*options, out, err);
+    return runCommandLine<ControlCli>(args, out, err);
 }
 
 int ControlCli::run(const Options &o, QTextStream &out, QTextStream &err)
@@ -143,13 +76,9 @@ int ControlCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return Failure;
     };
 
-    const QFileInfo outInfo(o.out);
-    if (outInfo.isDir())
-        return fail(QStringLiteral("输出文件“%1”是一个文件夹。").arg(QDir::toNativeSeparators(o.out)));
-    const QString outPath = outInfo.absoluteFilePath();
-    if (QFileInfo(o.accountSet).exists() && outInfo.exists()
-        && QFileInfo(o.accountSet).canonicalFilePath() == outInfo.canonicalFilePath())
-        return fail(QStringLiteral("输出文件“%1”不能是帐套文件本身。").arg(QDir::toNativeSeparators(o.out)));
+    if (const QString problem = CliArguments::outputProblem(o.out, {o.accountSet}); !problem.isEmpty())
+        return fail(problem);
+    const QString outPath = QFileInfo(o.out).absoluteFilePath();
 
     DbResult opened;
     const std::shared_ptr<Database> db = Database::open(o.accountSet, &opened, Database::OpenMode::ReadOnly);

@@ -10,6 +10,7 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControlReport.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlReport.h
   ${CMAKE_CURRENT_LIST_DIR}/ReplySaver.cpp ${CMAKE_CURRENT_LIST_DIR}/ReplySaver.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlCli.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlCli.h
+  ${CMAKE_CURRENT_LIST_DIR}/CliArguments.cpp ${CMAKE_CURRENT_LIST_DIR}/CliArguments.h
 )
 # The two control-sheet windows and the Application operations that open them.
 target_sources(tavo_widgets PRIVATE

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "letters/LetterKind.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+// What the tavohz-cli commands share: after the command word, one account set
+// and options given as "--name value" or "--name=value", each at most once and
+// never empty; "--kind" is receivable or bank; "--kind" and "--out" must be
+// given. The messages are the program's own, for standard error.
+struct CliArguments
+{
+    QString accountSet;
+    LetterKind kind = LetterKind::Counterparty;
+    QHash<QString, QString> options; // "--out" -> its value, for every option given
+
+    // "--help" or "-h" anywhere.
+    static bool asksForHelp(const QStringList &args);
+    // Reads args[1..]; allowed: the option names the command takes, "--kind"
+    // and "--out" among them. nullopt with *error on wrong usage.
+    static std::optional<CliArguments> parse(const QStringList &args, const QStringList &allowed, QString *error);
+    // Why out cannot be written (a folder, one of the inputs itself); "" when it can.
+    static QString outputProblem(const QString &out, const QStringList &inputs);
+};
+
+// Runs a command class with parse(args, &error), usage(), run(options, out,
+// err) and the exit codes Success and WrongUsage: wrong usage prints the reason
+// and the usage, help prints the usage, else the command runs.
+template<class Command>
+int runCommandLine(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString error;
+    const auto options = Command::parse(args, &error);
+    if (!options) {
+        err << error << "\n\n" << Command::usage();
+        err.flush();
+        return Command::WrongUsage;
+    }
+    if (options->help) {
+        out << Command::usage();
+        out.flush();
+        return Command::Success;
+    }
+    return Command::run(*options, out, err);
+}
