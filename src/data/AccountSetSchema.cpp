@@ -115,6 +115,7 @@ DbResult ensureReplyTable(Database &db, bool *created)
             return rollBack(r);
     if (DbResult r = db.execute(QStringLiteral("RELEASE ") + SavepointName); !r)
         return rollBack(r);
+    db.reloadSchema();
     if (created)
         *created = true;
     return {};

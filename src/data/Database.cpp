@@ -90,21 +90,9 @@ std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, 
 
     // Reading the schema is the first read of the file: a file that is not
     // SQLite fails here, and nothing has been written to it.
-    {
-        SqlStatement list(db->m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        if (!list.isValid()) {
-            r = openError(path, db->m_db, list.prepareResult().errorNumber);
-            return nullptr;
-        }
-        DbResult step;
-        while (list.next(&step)) {
-            const QString name = list.column(0).toString();
-            db->m_tables.insert(name.toLower(), name);
-        }
-        if (!step) {
-            r = openError(path, db->m_db, step.errorNumber);
-            return nullptr;
-        }
+    if (const DbResult listed = db->loadTables(); !listed) {
+        r = openError(path, db->m_db, listed.errorNumber);
+        return nullptr;
     }
     QStringList missing;
     for (const QString &table : requiredTables())
@@ -147,6 +135,30 @@ void Database::close()
     m_statements.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+DbResult Database::loadTables()
+{
+    SqlStatement list(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!list.isValid())
+        return list.prepareResult();
+    QHash<QString, QString> tables;
+    DbResult step;
+    while (list.next(&step)) {
+        const QString name = list.column(0).toString();
+        tables.insert(name.toLower(), name);
+    }
+    if (step)
+        m_tables = tables;
+    return step;
+}
+
+void Database::reloadSchema()
+{
+    if (!m_db)
+        return;
+    loadTables();
+    loadFieldProperties();
 }
 
 DbResult Database::note(const DbResult &result)

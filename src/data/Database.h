@@ -66,6 +66,8 @@ public:
 
     // The table's name as stored ("client" -> "Client"), or "" when there is none.
     QString tableName(const QString &name) const;
+    // Reads the table names and header texts again, after tables were added.
+    void reloadSchema();
 
     QString lastErrorText() const { return m_lastError.errorText; }
     int lastErrorNumber() const { return m_lastError.errorNumber; }
@@ -87,6 +89,7 @@ private:
     // is never handed out twice, the caller then gets one of its own. Invalid
     // statements are not kept.
     std::shared_ptr<SqlStatement> prepared(const QString &sql);
+    DbResult loadTables();
     void loadFieldProperties();
 
     sqlite3 *m_db = nullptr;

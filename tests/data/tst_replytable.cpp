@@ -161,6 +161,10 @@ private slots:
             QVERIFY(created);
             QVERIFY(AccountSetSchema::hasReplyTable(*db));
             QCOMPARE(userVersion(*db), AccountSetSchema::CurrentVersion);
+            // The open connection knows the new table and its header texts at once.
+            QCOMPARE(db->tableName(QStringLiteral("reply")), QStringLiteral("Reply"));
+            QCOMPARE(db->fieldCaption(QStringLiteral("Reply"), QStringLiteral("LetterNo")), QStringLiteral("发函编号"));
+            QVERIFY(db->openTable(QStringLiteral("Reply")).isOpen());
 
             // A second time: nothing to do.
             QVERIFY(AccountSetSchema::ensureReplyTable(*db, &created));
