@@ -44,7 +44,7 @@ cmake --build "$build" -j"$(nproc)" --target fuzzers
 [ "$mode" = build ] && exit 0
 
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in "$build"/fuzz/fuzz_*; do [ -x "$f" ] && targets+=("$(basename "$f")"); done
+  for f in "$build"/fuzz/fuzz_*; do [ -f "$f" ] && [ -x "$f" ] && targets+=("$(basename "$f")"); done
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
