@@ -70,7 +70,10 @@ QString cMRUFileList::shortenPath(const QString &p)
 
 QString cMRUFileList::MenuCaption(int iIndex) const
 {
-    return u'&' + QString::number(iIndex) + QStringLiteral(")  ") + shortenPath(file(iIndex));
+    // "&&" shows one ampersand in a menu; a single one would underline the next letter.
+    QString path = shortenPath(file(iIndex));
+    path.replace(u'&', QStringLiteral("&&"));
+    return u'&' + QString::number(iIndex) + QStringLiteral(")  ") + path;
 }
 
 void cMRUFileList::AddFile(const QString &sFileName)

@@ -20,7 +20,7 @@ public:
     QString file(int iIndex) const;
     bool FileExists(int iIndex) const; // the entry is not empty (no look at the disk)
     // "&<n>)  " and the path, shortened to "...\" + its last folders and name
-    // when it is longer than 32 characters.
+    // when it is longer than 32 characters; an ampersand in the path doubled.
     QString MenuCaption(int iIndex) const;
 
     // Puts the file first; an entry equal without regard to letter case moves

@@ -118,6 +118,8 @@ private slots:
             << "&1)  .../2025/jiangnan-machinery.cfz";
         QTest::newRow("no separator at all") << QString(40, u'z') << 2 << "&2)  " + QString(40, u'z');
         QTest::newRow("entry 8") << "D:\\b.cfz" << 8 << "&8)  D:\\b.cfz";
+        // An ampersand in a path is shown as itself, not as an access key.
+        QTest::newRow("ampersand") << "/data/A&B 公司.cfz" << 1 << "&1)  /data/A&&B 公司.cfz";
     }
 
     void menuCaption()
