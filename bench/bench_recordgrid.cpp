@@ -171,7 +171,8 @@ void BM_SaveBalancesCApi(benchmark::State &state)
             sqlite3_bind_double(st, 5, double(i) * 7.5);
             sqlite3_bind_text(st, 6, "备注", -1, SQLITE_STATIC);
             sqlite3_bind_int64(st, 7, keys[i]);
-            BenchSupport::step(st);
+            if (!BenchSupport::step(st) || sqlite3_changes(db) != 1)
+                state.SkipWithError("update failed");
         }
         sqlite3_finalize(st);
         BenchSupport::exec(db, "COMMIT");
