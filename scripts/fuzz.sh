@@ -13,6 +13,8 @@
 # a test case, fix the fault, then copy the input into the seed corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# ccache: objects of another checkout of the same sources are reused.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 build="${TAVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 mode=time
 seconds=600

@@ -5,6 +5,8 @@
 # Leaks are suppressed only inside system libraries (scripts/lsan.supp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# ccache: objects of another checkout of the same sources are reused.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/setup.sh"
 build="${TAVO_ASAN_BUILD_DIR:-$root/build-asan}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
