@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTableView>
@@ -176,6 +177,22 @@ inline bool type(GridView *grid, int col, int row, const QString &text)
     if (grid->editMode())
         qWarning("type: editor %s still open", editor->metaObject()->className());
     return !grid->editMode();
+}
+
+// The cases of the closing question every input window asks: whether the
+// grid holds changes, the answer given, and whether the question was asked,
+// the window closed and the changes written.
+inline void addClosingCases()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing changed") << false << 0 << false << true << false;
+    QTest::newRow("Yes") << true << int(QMessageBox::Yes) << true << true << true;
+    QTest::newRow("No") << true << int(QMessageBox::No) << true << true << false;
+    QTest::newRow("Cancel") << true << int(QMessageBox::Cancel) << true << false << false;
 }
 
 // Presses a key on the grid (not in an editor).

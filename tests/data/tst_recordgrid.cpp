@@ -480,18 +480,7 @@ private slots:
 
     // ---- closing and the next step -----------------------------------------------------------
 
-    void closingAsks_data()
-    {
-        QTest::addColumn<bool>("modified");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("closed");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("nothing changed") << false << 0 << false << true << false;
-        QTest::newRow("Yes") << true << int(QMessageBox::Yes) << true << true << true;
-        QTest::newRow("No") << true << int(QMessageBox::No) << true << true << false;
-        QTest::newRow("Cancel") << true << int(QMessageBox::Cancel) << true << false << false;
-    }
+    void closingAsks_data() { GridUser::addClosingCases(); }
     void closingAsks()
     {
         QFETCH(bool, modified);
