@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 #include "data/FieldValues.h"
-#include "data/RowEditBuffer.h"
 #include "data/RowWriter.h"
 #include "data/TableRecordset.h"
 #include "grid/Sheet.h"
@@ -163,15 +162,8 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
         return r;
     };
 
-    // The cell at fault when a value is refused: the first one whose check fails.
-    auto cellOfRefusedValue = [&]() {
-        for (const RowWriter::Value &v : std::as_const(values)) {
-            QVariant ignored;
-            if (!RowEditBuffer::checkValue(table.fields(), v.field, v.value, &ignored))
-                return v.field + 1;
-        }
-        return 0;
-    };
+    // The cell at fault when a value is refused (column c shows field c - 1).
+    auto cellOfRefusedValue = [&writer] { return writer.refusedField() >= 0 ? writer.refusedField() + 1 : 0; };
 
     for (int row = 1; row <= lastRow; ++row) {
         const QString keyText = sheet.cellText(1, row).trimmed();

@@ -11,13 +11,16 @@ RowWriter::RowWriter(Database &db, QString table, QList<FieldInfo> fields, QStri
 {
 }
 
-DbResult RowWriter::stored(const QList<Value> &values, QVariantList *out, QString *signature) const
+DbResult RowWriter::stored(const QList<Value> &values, QVariantList *out, QString *signature)
 {
+    m_refused = -1;
     out->reserve(values.size() + 1);
     for (const Value &v : values) {
         QVariant s;
-        if (DbResult r = RowEditBuffer::checkValue(m_fields, v.field, v.value, &s); !r)
+        if (DbResult r = RowEditBuffer::checkValue(m_fields, v.field, v.value, &s); !r) {
+            m_refused = v.field;
             return r;
+        }
         *out << s;
         // Two characters per field name it exactly, cheaper than digits.
         signature->append(QChar(char16_t(v.field & 0xffff))).append(QChar(char16_t(v.field >> 16)));

@@ -34,8 +34,12 @@ public:
     DbResult update(qint64 key, const QList<Value> &values, bool *found);
     DbResult remove(qint64 key, bool *found);
 
+    // The field whose value the last insert or update refused; -1 when that
+    // failure (or success) was no value's.
+    int refusedField() const { return m_refused; }
+
 private:
-    DbResult stored(const QList<Value> &values, QVariantList *out, QString *signature) const;
+    DbResult stored(const QList<Value> &values, QVariantList *out, QString *signature);
     QString statementFor(const QString &signature, const QList<Value> &values, bool insert);
 
     Database &m_db;
@@ -43,4 +47,5 @@ private:
     QList<FieldInfo> m_fields;
     QString m_keyColumn;
     QHash<QString, QString> m_statements; // "i" or "u" + field list -> SQL
+    int m_refused = -1;
 };
