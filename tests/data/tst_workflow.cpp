@@ -15,6 +15,7 @@
 #include "shell/AppPaths.h"
 #include "shell/ScriptedDialogs.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 using namespace GridUser;
@@ -278,16 +279,39 @@ private slots:
         QVERIFY(captionsAreChinese(balances->spdData->sheet()));
         keepPicture(main(), QStringLiteral("demo-frmWLInput"));
 
+        // Amounts and dates are never shown cut.
+        const auto numbersFit = [](GridView *grid) {
+            const Sheet &sheet = grid->sheet();
+            for (int c = 1; c <= sheet.columnCount(); ++c) {
+                if (sheet.isColumnHidden(c) || sheet.rowCount() < 1)
+                    continue;
+                const CellType type = sheet.cellType(c, 1);
+                if (type != CellType::Number && type != CellType::Date)
+                    continue;
+                const QFontMetrics metrics(sheet.cellStyle(c, 1).font());
+                const int width = grid->tableView()->columnWidth(c - 1);
+                for (int r = 1; r <= sheet.rowCount(); ++r) {
+                    if (metrics.horizontalAdvance(sheet.displayText(c, r)) > width) {
+                        qWarning("column %d row %d: '%s' is cut", c, r, qPrintable(sheet.displayText(c, r)));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+
         app->SetBankInputSaving();
         auto *deposits = main()->findChildWindow<frmBankSavingInput>();
         QVERIFY(deposits);
         QVERIFY(captionsAreChinese(deposits->spdData->sheet()));
+        QVERIFY(numbersFit(deposits->spdData));
         keepPicture(main(), QStringLiteral("demo-frmBankSavingInput"));
 
         app->SetBankInputLoan();
         auto *loans = main()->findChildWindow<frmBankLoadInput>();
         QVERIFY(loans);
         QVERIFY(captionsAreChinese(loans->spdData->sheet()));
+        QVERIFY(numbersFit(loans->spdData));
         keepPicture(main(), QStringLiteral("demo-frmBankLoadInput"));
 
         QVERIFY(guard.dialogs.shown.isEmpty());
