@@ -2,6 +2,9 @@
 
 #include "TestSupport.h"
 
+#include "data/Database.h"
+#include "data/Recordset.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -69,6 +72,23 @@ inline QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Rows of a query on an open account set, fields joined by "|" as the
+// record set presents them as text.
+inline QStringList rows(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    Recordset rs = db.openRecordset(sql, params);
+    if (!rs.isOpen())
+        qWarning("%s", qPrintable(rs.openResult().errorText));
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            cells << rs.text(i);
+        out << cells.join(u'|');
+    }
+    return out;
 }
 
 } // namespace AccountSetFixture

@@ -110,20 +110,7 @@ public:
     }
 
     // Rows of a query, fields joined by "|".
-    QStringList rows(const QString &sql) const
-    {
-        Recordset rs = gDatabase->openRecordset(sql);
-        if (!rs.isOpen())
-            qWarning("%s", qPrintable(rs.openResult().errorText));
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                cells << rs.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) const { return AccountSetFixture::rows(*gDatabase, sql); }
 
     // How many rows the connection has written so far.
     static qint64 changes() { return sqlite3_total_changes64(gDatabase->handle()); }

@@ -40,16 +40,9 @@ class TestBaseInf : public QObject
 
     static QStringList projectRows()
     {
-        Recordset rs = gDatabase->openRecordset(
+        return AccountSetFixture::rows(
+            *gDatabase,
             "select ClientName, BusinessType, BusinessYear, FirmName, Address, Tel, Fax, Zip, Contact from Project");
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                cells << rs.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
     }
 
     static void fill(frmBaseInfHZ &d, const QStringList &values)

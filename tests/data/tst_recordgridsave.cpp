@@ -53,18 +53,7 @@ class TestRecordGridSave : public QObject
         return sheet;
     }
 
-    static QStringList rows(Database &db, const QString &sql)
-    {
-        Recordset rs = db.openRecordset(sql);
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                cells << rs.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    static QStringList rows(Database &db, const QString &sql) { return AccountSetFixture::rows(db, sql); }
 
     static int rowOf(const Sheet &s, int col, const QString &text)
     {

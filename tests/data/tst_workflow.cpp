@@ -42,18 +42,7 @@ private:
 
     frmMain *main() const { return app->mainWindow(); }
 
-    static QStringList rows(const QString &sql)
-    {
-        Recordset rs = gDatabase->openRecordset(sql);
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                cells << rs.text(i);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    static QStringList rows(const QString &sql) { return AccountSetFixture::rows(*gDatabase, sql); }
 
 private slots:
     void init()
