@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qputenv("XDG_CONFIG_HOME", dir);
     QCoreApplication::setOrganizationName(QStringLiteral("Tavo"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavo函证系统"));
+    // The settings are read as the program reads them: with its GUI
+    // application running, where a stored picture or colour (an "@Variant"
+    // value of a GUI type) can be made. Without one Qt aborts on such a value,
+    // which says nothing about the program.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_settings";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
     const QString folder = QFile::decodeName(dir) + QStringLiteral("/Tavo");
     QDir().mkpath(folder);
     g_settingsFile = folder + QStringLiteral("/Tavo函证系统.conf");
