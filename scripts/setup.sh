@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
   libxlsxwriter-dev libminizip-dev libsqlite3-dev sqlite3 libbenchmark-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
-  poppler-utils unzip xvfb xauth
+  poppler-utils unzip xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
 )
 

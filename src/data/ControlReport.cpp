@@ -43,10 +43,11 @@ int reportWidth(int col)
     case ColReplied:
     case ColAgreed: return 480;
     case ColDiffReason:
-    case ColAltProcedure: return 1500;
-    case ColConclusion: return 1200;
+    case ColAltProcedure: return 1300;
+    case ColConclusion: return 1000;
     case ColPreparer:
     case ColReviewer: return 560;
+    case ColForeign: return 1100;
     case ColNote: return 1000;
     default: return 900;
     }
@@ -66,6 +67,7 @@ QString cellText(const ControlRow &r, int col)
     case ColStatus: return r.status();
     case ColBook1: return amount(r.book1);
     case ColBook2: return amount(r.book2);
+    case ColForeign: return r.foreignText();
     case ColSendDate: return r.sendDate;
     case ColSendMethod: return r.sendMethod;
     case ColTrackingNo: return r.trackingNo;
@@ -124,22 +126,26 @@ int lineHeightTwips()
 
 namespace ControlReport {
 
-const QList<int> &reportColumns()
+const QList<int> &reportColumns(LetterKind kind)
 {
-    static const QList<int> cols = [] {
+    // Amounts in other currencies are a bank matter.
+    static const auto columns = [](bool bank) {
         QList<int> out;
         for (int c = ColNo; c <= ColumnCount; ++c)
-            out.append(c);
+            if (c != ColForeign || bank)
+                out.append(c);
         return out;
-    }();
-    return cols;
+    };
+    static const QList<int> bankCols = columns(true);
+    static const QList<int> counterpartyCols = columns(false);
+    return kind == LetterKind::Bank ? bankCols : counterpartyCols;
 }
 
 void build(Sheet &sheet, LetterKind kind, const QList<ControlRow> &rows, const ControlSheet::Engagement &engagement)
 {
     const SheetPrintSettings keptPrint = sheet.printSettings();
     const bool firstBuild = sheet.columnCount() == 0;
-    const QList<int> &cols = reportColumns();
+    const QList<int> &cols = reportColumns(kind);
     const int n = int(cols.size());
     const ControlSummary summary = ControlSummary::of(rows);
     const QStringList summaryLines = summary.lines(kind);

@@ -33,7 +33,8 @@ inline int summaryRow(int lines)
     return FirstLineRow + lines + 1;
 }
 
-// The grid columns the report shows, left to right (the keys left out).
-const QList<int> &reportColumns();
+// The grid columns the report shows for the kind, left to right (the keys
+// left out, and the foreign-currency amounts for counterparties).
+const QList<int> &reportColumns(LetterKind kind);
 
 } // namespace ControlReport

@@ -1,5 +1,7 @@
 #include "data/ControlRow.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
@@ -9,6 +11,9 @@ double cents(double value)
     const double r = std::round(value * 100.0) / 100.0;
     return r == 0.0 ? 0.0 : r; // no "-0.00"
 }
+
+const QString DepositsPrefix = QStringLiteral("存款");
+const QString LoansPrefix = QStringLiteral("借款");
 
 bool blank(const QString &text)
 {
@@ -38,6 +43,15 @@ double ControlRow::letterAmount() const
     return std::abs(book1.value_or(0.0)) + std::abs(book2.value_or(0.0));
 }
 
+QMap<QString, double> ControlRow::foreignLetterAmounts() const
+{
+    QMap<QString, double> out;
+    for (const CurrencyAmounts *amounts : {&foreign1, &foreign2})
+        for (auto it = amounts->amounts().constBegin(); it != amounts->amounts().constEnd(); ++it)
+            out[it.key()] += std::abs(it.value());
+    return out;
+}
+
 QString ControlRow::status() const
 {
     if (!active)
@@ -56,4 +70,19 @@ bool ControlRow::hasReplyData() const
     return replied || agreed || confirmed1 || confirmed2 || !blank(sendDate) || !blank(sendMethod)
            || !blank(trackingNo) || !blank(replyDate) || !blank(replyMethod) || !blank(diffReason)
            || !blank(altProcedure) || !blank(conclusion) || !blank(preparer) || !blank(reviewer) || !blank(note);
+}
+
+QString ControlRow::foreignText() const
+{
+    QStringList parts;
+    for (const QString &part : {foreign1.text(DepositsPrefix), foreign2.text(LoansPrefix)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(CurrencyAmounts::separator());
+}
+
+void ControlRow::setForeignText(const QString &text)
+{
+    foreign1 = CurrencyAmounts::fromText(text, DepositsPrefix);
+    foreign2 = CurrencyAmounts::fromText(text, LoansPrefix);
 }

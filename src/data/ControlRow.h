@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CurrencyAmounts.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,7 +11,8 @@
 //
 // For a counterparty letter the two amounts are the receivable and the
 // payable of its balance; for a bank letter the deposits and the loans of the
-// bank's letter lines. Dates are kept as the text the sheet shows
+// bank's letter lines, in the base currency (人民币); a bank's lines in other
+// currencies are kept apart in foreign1 / foreign2 and never added to them. Dates are kept as the text the sheet shows
 // (yyyy-MM-dd once stored); amounts as numbers, an empty cell as no value.
 struct ControlRow
 {
@@ -20,6 +23,8 @@ struct ControlRow
     QString name;        // 被询证单位
     std::optional<double> book1;
     std::optional<double> book2;
+    CurrencyAmounts foreign1; // deposits in other currencies
+    CurrencyAmounts foreign2; // loans in other currencies
 
     QString sendDate;
     QString sendMethod;
@@ -50,6 +55,13 @@ struct ControlRow
 
     // The amount the letter asks to confirm: both amounts, whatever their sign.
     double letterAmount() const;
+    // The same per other currency.
+    QMap<QString, double> foreignLetterAmounts() const;
+
+    // The amounts in other currencies as the sheet shows them
+    // ("存款 USD 5,000.00；借款 HKD 100.00"), and back.
+    QString foreignText() const;
+    void setForeignText(const QString &text);
 
     // The state of the letter in words (the sheet's 状态 column):
     // "已取消发函", "回函相符", "回函不符", "未回函·已替代", "已发函", "待发函".

@@ -15,10 +15,11 @@
 namespace {
 
 // The totals of a bank's letter lines: the lines with an account number, as
-// the letters list them.
-const char DepositTotals[] =
-    "SELECT BankID, SUM(Money) FROM BankSaving WHERE BankAccount<>'' GROUP BY BankID";
-const char LoanTotals[] = "SELECT BankID, SUM(Money) FROM Bankloan WHERE BankAccount<>'' GROUP BY BankID";
+// the letters list them, per currency.
+const char DepositTotals[] = "SELECT BankID, CurrencyName, SUM(Money) FROM BankSaving WHERE BankAccount<>'' "
+                             "GROUP BY BankID, CurrencyName";
+const char LoanTotals[] = "SELECT BankID, CurrencyName, SUM(Money) FROM Bankloan WHERE BankAccount<>'' "
+                          "GROUP BY BankID, CurrencyName";
 const char BankNames[] = "SELECT ClientID, ClientName FROM Client";
 const char RepliesOfKind[] = "SELECT * FROM Reply WHERE Kind = ? ORDER BY LetterNo, ClientName, ReplyID";
 
@@ -70,15 +71,42 @@ DbResult openOrFail(Database &db, const QString &sql, const QVariantList &params
     return rs->isOpen() ? DbResult() : rs->openResult();
 }
 
-// Amounts per key from a "key, amount" query.
-DbResult totals(Database &db, const char *sql, QHash<qint64, std::optional<double>> *out)
+// A bank's total of its lines: the base currency as one amount, the other
+// currencies each apart.
+struct BankTotal
+{
+    std::optional<double> base;
+    CurrencyAmounts foreign;
+};
+
+// Totals per bank from a "bank, currency, amount" query.
+DbResult totals(Database &db, const char *sql, QHash<qint64, BankTotal> *out)
 {
     Recordset rs;
     if (DbResult r = openOrFail(db, QString::fromLatin1(sql), {}, &rs); !r)
         return r;
-    for (; !rs.eof(); rs.moveNext())
-        out->insert(rs.value(0).toLongLong(), amount(rs.value(1)));
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::optional<double> sum = amount(rs.value(2));
+        if (!sum)
+            continue;
+        BankTotal &total = (*out)[rs.value(0).toLongLong()];
+        const QString currency = rs.text(1);
+        if (CurrencyAmounts::isBaseCurrency(currency))
+            total.base = total.base.value_or(0.0) + *sum;
+        else
+            total.foreign.add(currency, *sum);
+    }
     return {};
+}
+
+void takeTotals(const QHash<qint64, BankTotal> &deposits, const QHash<qint64, BankTotal> &loans, ControlRow *row)
+{
+    const BankTotal d = deposits.value(row->letterId);
+    const BankTotal l = loans.value(row->letterId);
+    row->book1 = d.base;
+    row->book2 = l.base;
+    row->foreign1 = d.foreign;
+    row->foreign2 = l.foreign;
 }
 
 struct Balance
@@ -120,7 +148,7 @@ DbResult loadCounterparties(Database &db, QList<ControlRow> *rows, QHash<qint64,
 }
 
 DbResult loadBanks(Database &db, QList<ControlRow> *rows, QHash<qint64, QString> *names,
-                   QHash<qint64, std::optional<double>> *deposits, QHash<qint64, std::optional<double>> *loans)
+                   QHash<qint64, BankTotal> *deposits, QHash<qint64, BankTotal> *loans)
 {
     if (DbResult r = totals(db, DepositTotals, deposits); !r)
         return r;
@@ -144,8 +172,7 @@ DbResult loadBanks(Database &db, QList<ControlRow> *rows, QHash<qint64, QString>
         row.letterId = banks.value(QStringLiteral("ClientID")).toLongLong();
         row.letterNo = LetterValues::sequence(++n);
         row.name = banks.text(QStringLiteral("ClientName"));
-        row.book1 = deposits->value(row.letterId);
-        row.book2 = loans->value(row.letterId);
+        takeTotals(*deposits, *loans, &row);
         rows->append(row);
     }
     return {};
@@ -164,8 +191,8 @@ DbResult ControlSheet::load(Database &db, LetterKind kind, QList<ControlRow> *ro
     QList<ControlRow> out;
     QHash<qint64, Balance> balances;
     QHash<qint64, QString> bankNames;
-    QHash<qint64, std::optional<double>> deposits;
-    QHash<qint64, std::optional<double>> loans;
+    QHash<qint64, BankTotal> deposits;
+    QHash<qint64, BankTotal> loans;
     const DbResult letters = kind == LetterKind::Bank ? loadBanks(db, &out, &bankNames, &deposits, &loans)
                                                       : loadCounterparties(db, &out, &balances);
     if (!letters)
@@ -201,8 +228,7 @@ DbResult ControlSheet::load(Database &db, LetterKind kind, QList<ControlRow> *ro
         if (kind == LetterKind::Bank) {
             if (bankNames.contains(letterId))
                 row.name = bankNames.value(letterId);
-            row.book1 = deposits.value(letterId);
-            row.book2 = loans.value(letterId);
+            takeTotals(deposits, loans, &row);
         } else if (const auto b = balances.constFind(letterId); b != balances.constEnd()) {
             row.name = b->name;
             if (row.letterNo.isEmpty())

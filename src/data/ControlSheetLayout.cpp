@@ -33,6 +33,7 @@ const ColumnDef specs[] = {
     {ColStatus, u"状态", nullptr, nullptr, 1230, 0},
     {ColBook1, u"帐面应收款", u"帐面存款余额", nullptr, 1420, 0},
     {ColBook2, u"帐面应付款", u"帐面借款余额", nullptr, 1420, 0},
+    {ColForeign, u"外币余额", nullptr, nullptr, 2200, 0},
     {ColSendDate, u"发函日期", nullptr, ReplyTable::SendDate, 1150, 0},
     {ColSendMethod, u"发函方式", nullptr, ReplyTable::SendMethod, 980, 20},
     {ColTrackingNo, u"快递单号", nullptr, ReplyTable::TrackingNo, 1500, 50},
@@ -171,6 +172,7 @@ void setUp(Sheet &sheet, LetterKind kind)
     sheet.setHAlign(SheetRange::column(ColStatus), HAlign::Center);
     sheet.setColumnHidden(ColKey, true);
     sheet.setColumnHidden(ColLetterId, true);
+    sheet.setColumnHidden(ColForeign, kind != LetterKind::Bank);
 }
 
 void writeRow(Sheet &sheet, int row, const ControlRow &line)
@@ -181,6 +183,7 @@ void writeRow(Sheet &sheet, int row, const ControlRow &line)
     sheet.setCellText(ColName, row, line.name);
     sheet.setCellText(ColBook1, row, amountText(line.book1));
     sheet.setCellText(ColBook2, row, amountText(line.book2));
+    sheet.setCellText(ColForeign, row, line.foreignText());
     sheet.setCellText(ColSendDate, row, line.sendDate);
     sheet.setCellText(ColSendMethod, row, line.sendMethod);
     sheet.setCellText(ColTrackingNo, row, line.trackingNo);
@@ -224,6 +227,7 @@ ControlRow readRow(const Sheet &sheet, int row)
     line.name = sheet.cellText(ColName, row);
     line.book1 = amountOf(sheet, ColBook1, row);
     line.book2 = amountOf(sheet, ColBook2, row);
+    line.setForeignText(sheet.cellText(ColForeign, row));
     line.sendDate = sheet.cellText(ColSendDate, row);
     line.sendMethod = sheet.cellText(ColSendMethod, row);
     line.trackingNo = sheet.cellText(ColTrackingNo, row);

@@ -27,6 +27,7 @@ enum Column : int {
     ColStatus,
     ColBook1,
     ColBook2,
+    ColForeign, // bank letters: deposits and loans in other currencies; hidden for counterparties
     ColSendDate,
     ColSendMethod,
     ColTrackingNo,

@@ -28,6 +28,13 @@ std::optional<double> ControlSummary::rateByAmount() const
     return repliesAmount / lettersAmount;
 }
 
+std::optional<double> ControlSummary::CurrencyTotal::rateByAmount() const
+{
+    if (lettersAmount < 0.005)
+        return std::nullopt;
+    return repliesAmount / lettersAmount;
+}
+
 ControlSummary ControlSummary::of(const QList<ControlRow> &rows)
 {
     ControlSummary s;
@@ -38,6 +45,13 @@ ControlSummary ControlSummary::of(const QList<ControlRow> &rows)
         }
         ++s.letters;
         s.lettersAmount += row.letterAmount();
+        const QMap<QString, double> foreign = row.foreignLetterAmounts();
+        for (auto it = foreign.constBegin(); it != foreign.constEnd(); ++it) {
+            CurrencyTotal &total = s.foreign[it.key()];
+            total.lettersAmount += it.value();
+            if (row.replied)
+                total.repliesAmount += it.value();
+        }
         if (row.replied) {
             ++s.replies;
             s.repliesAmount += row.letterAmount();
@@ -53,6 +67,10 @@ ControlSummary ControlSummary::of(const QList<ControlRow> &rows)
     s.repliesAmount = cents(s.repliesAmount);
     s.difference1 = cents(s.difference1);
     s.difference2 = cents(s.difference2);
+    for (CurrencyTotal &total : s.foreign) {
+        total.lettersAmount = cents(total.lettersAmount);
+        total.repliesAmount = cents(total.repliesAmount);
+    }
     return s;
 }
 
@@ -73,7 +91,15 @@ QStringList ControlSummary::lines(LetterKind kind) const
     const QString second = bank ? QStringLiteral("借款") : QStringLiteral("应付");
     QStringList out;
     out << QStringLiteral("发函 %1 封，回函 %2 封").arg(letters).arg(replies);
-    out << QStringLiteral("回函率：按笔数 %1，按金额 %2").arg(rateText(rateByCount()), rateText(rateByAmount()));
+    if (foreign.isEmpty()) {
+        out << QStringLiteral("回函率：按笔数 %1，按金额 %2").arg(rateText(rateByCount()), rateText(rateByAmount()));
+    } else {
+        out << QStringLiteral("回函率：按笔数 %1，按金额（人民币）%2").arg(rateText(rateByCount()), rateText(rateByAmount()));
+        for (auto it = foreign.constBegin(); it != foreign.constEnd(); ++it)
+            out << QStringLiteral("外币 %1（不与人民币相加）：发函金额 %2，回函金额 %3，按金额回函率 %4")
+                       .arg(it.key(), amountText(it->lettersAmount), amountText(it->repliesAmount),
+                            rateText(it->rateByAmount()));
+    }
     out << QStringLiteral("差异合计：%1 %2，%3 %4（回函不符 %5 封）")
                .arg(first, amountText(difference1), second, amountText(difference2))
                .arg(withDifference);

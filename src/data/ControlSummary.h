@@ -4,6 +4,7 @@
 #include "letters/LetterKind.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,17 @@ struct ControlSummary
     int withDifference = 0;     // replies that disagree
     QStringList unanswered;     // numbers of letters without reply and without alternative procedure
     int cancelled = 0;          // lines kept for letters no longer made
+
+    // The amounts above are in the base currency (人民币). Amounts in other
+    // currencies are never added to them: each currency has its own totals
+    // and its own rate.
+    struct CurrencyTotal
+    {
+        double lettersAmount = 0.0;
+        double repliesAmount = 0.0;
+        std::optional<double> rateByAmount() const;
+    };
+    QMap<QString, CurrencyTotal> foreign;
 
     // Replies / letters; none without letters.
     std::optional<double> rateByCount() const;

@@ -36,6 +36,8 @@ ControlSummaryPanel::ControlSummaryPanel(LetterKind kind, QWidget *parent) : QFr
     m_replies = addFigure(QStringLiteral("lblReplies"), QStringLiteral("回函"));
     m_rateByCount = addFigure(QStringLiteral("lblRateByCount"), QStringLiteral("回函率（按笔数）"));
     m_rateByAmount = addFigure(QStringLiteral("lblRateByAmount"), QStringLiteral("回函率（按金额）"));
+    m_rateByAmountCaption = findChild<QLabel *>(QStringLiteral("lblRateByAmountCaption"));
+    m_foreign = addFigure(QStringLiteral("lblForeign"), QStringLiteral("外币回函率（按金额，各币种分列）"));
     m_difference1 = addFigure(QStringLiteral("lblDifference1"),
                               bank ? QStringLiteral("存款差异合计") : QStringLiteral("应收款差异合计"));
     m_difference2 = addFigure(QStringLiteral("lblDifference2"),
@@ -57,6 +59,7 @@ QLabel *ControlSummaryPanel::addFigure(const QString &objectName, const QString 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto *title = new QLabel(caption, box);
+    title->setObjectName(objectName + QStringLiteral("Caption"));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(CaptionTextBgr)));
     auto *value = new QLabel(box);
     value->setObjectName(objectName);
@@ -78,6 +81,15 @@ void ControlSummaryPanel::setSummary(const ControlSummary &s)
     m_replies->setText(QStringLiteral("%1 封").arg(s.replies));
     m_rateByCount->setText(ControlSummary::rateText(s.rateByCount()));
     m_rateByAmount->setText(ControlSummary::rateText(s.rateByAmount()));
+    // Amounts in other currencies are never added to the yuan: their rates
+    // stand apart, and the yuan's rate says what it covers.
+    m_rateByAmountCaption->setText(s.foreign.isEmpty() ? QStringLiteral("回函率（按金额）")
+                                                       : QStringLiteral("回函率（按金额，人民币）"));
+    QStringList foreign;
+    for (auto it = s.foreign.constBegin(); it != s.foreign.constEnd(); ++it)
+        foreign << it.key() + u' ' + ControlSummary::rateText(it->rateByAmount());
+    m_foreign->setText(foreign.join(QStringLiteral("；")));
+    m_foreign->parentWidget()->setVisible(!foreign.isEmpty());
     const auto amount = [](QLabel *label, double value) {
         label->setText(ControlSummary::amountText(value));
         label->setStyleSheet(value != 0.0 ? QStringLiteral("color: %1;").arg(colorName(AlertTextBgr)) : QString());

@@ -35,5 +35,7 @@ private:
     QLabel *m_difference1 = nullptr;
     QLabel *m_difference2 = nullptr;
     QLabel *m_unanswered = nullptr;
+    QLabel *m_rateByAmountCaption = nullptr;
+    QLabel *m_foreign = nullptr; // rates by amount of the other currencies, each apart
     QLabel *m_cancelled = nullptr;
 };

@@ -4,6 +4,7 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReplyTable.h
   ${CMAKE_CURRENT_LIST_DIR}/AccountSetSchema.cpp ${CMAKE_CURRENT_LIST_DIR}/AccountSetSchema.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlRow.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlRow.h
+  ${CMAKE_CURRENT_LIST_DIR}/CurrencyAmounts.cpp ${CMAKE_CURRENT_LIST_DIR}/CurrencyAmounts.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlSummary.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlSummary.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlSheet.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlSheet.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlSheetLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlSheetLayout.h

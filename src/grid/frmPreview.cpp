@@ -8,7 +8,6 @@
 #include "shell/Units.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +87,9 @@ frmPreview::frmPreview(QWidget *parent) : QDialog(parent)
     place(cboPercent, 3645, 60, 1155, 300);
     for (const ZoomSetting &z : ZoomList)
         cboPercent->addItem(QString::fromUtf8(z.text));
-    cboPercent->lineEdit()->installEventFilter(this);
+    // Enter in the box: typed into its line, whichever of the two has the
+    // focus (the combo box forwards its keys to the line directly).
+    connect(cboPercent->lineEdit(), &QLineEdit::returnPressed, this, &frmPreview::zoomTyped);
 
     cboPage = new QComboBox(picToolbar);
     cboPage->setObjectName(QStringLiteral("cboPage"));
@@ -197,6 +198,21 @@ void frmPreview::zoomChosen(int position)
         vsPreview->setZoom(z.zoom);
 }
 
+int frmPreview::nextPercentEntry(double zoom, bool larger)
+{
+    // Half a percent either way counts as the same scale.
+    constexpr double Same = 0.5;
+    int found = -1;
+    for (int position = 0; position <= LastPercentEntry; ++position) {
+        const double z = ZoomList[position].zoom;
+        if (larger && z > zoom + Same)
+            found = position; // the list runs from large to small: the last one larger
+        else if (!larger && z < zoom - Same && found < 0)
+            found = position; // the first one smaller
+    }
+    return found;
+}
+
 double frmPreview::typedZoom(const QString &text)
 {
     float v = float(frmPageSetup::leadingNumber(text));
@@ -246,18 +262,13 @@ void frmPreview::buttonClicked(int index)
     case 0: // 打印
         GridCommands::Print(*m_sheet, this);
         break;
-    case 1: { // 放大
-        const int position = cboPercent->currentIndex();
-        if (position > 0)
-            selectZoom(position - 1);
+    case 1: // 放大
+    case 2: // 缩小
+        // From the scale the page is shown at, whatever set it (a list entry,
+        // a fit to the window, a typed number): the next percentage of the list.
+        if (const int position = nextPercentEntry(vsPreview->effectiveZoom(), index == 1); position >= 0)
+            selectZoom(position);
         break;
-    }
-    case 2: { // 缩小
-        const int position = cboPercent->currentIndex();
-        if (position < Zoom10)
-            selectZoom(position + 1);
-        break;
-    }
     case 3: { // 前页
         const int position = cboPage->currentIndex();
         if (position > 0)
@@ -280,18 +291,6 @@ void frmPreview::buttonClicked(int index)
     }
     default: break;
     }
-}
-
-bool frmPreview::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cboPercent->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            zoomTyped();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmPreview::resizeEvent(QResizeEvent *event)

@@ -62,10 +62,12 @@ public:
     // The value a typed zoom stands for: the number at the start of the text,
     // times 100 below 1, at most 800 ("0.75" -> 75, "1000" -> 800, "150%" -> 150).
     static double typedZoom(const QString &text);
+    // The list entry 放大 (larger) or 缩小 goes to from a zoom: the next
+    // percentage of the list beyond it; -1 at either end of the list.
+    static int nextPercentEntry(double zoom, bool larger);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool binding();

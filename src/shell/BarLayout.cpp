@@ -54,6 +54,11 @@ Tool hidden(Tool tool)
     tool.visible = false;
     return tool;
 }
+Tool withKeys(Tool tool, QKeySequence keys)
+{
+    tool.shortcut = std::move(keys);
+    return tool;
+}
 Tool sep()
 {
     return ofKind(Kind::Separator, "Seperator", "");
@@ -123,13 +128,13 @@ QList<Band> makeLayout()
         t("mi打开帐套(O)", "打开帐套(&O)..", "打开其他帐套"),
         opens("Tool195", "最近使用", "PopMRU"),
         sep(),
-        t("toolSave", "保存(&S)"),
+        withKeys(t("toolSave", "保存(&S)"), QKeySequence::Save),
         t("toolSaveAs", "另存为(&A)..."),
         sep(),
         t("mi关闭表", "关闭", "关闭表"),
         t("toolCloseAll", "全部关闭(&E)", "关闭所有打开的表格和帐套数据库"),
         sep(),
-        t("toolPrint", "打印(&P)..."),
+        withKeys(t("toolPrint", "打印(&P)..."), QKeySequence::Print),
         t("toolPrintPreview", "打印预览(&V)"),
         sep(),
         t("toolExit", "退出(&X)"),
@@ -144,7 +149,7 @@ QList<Band> makeLayout()
     }});
 
     layout.append({"PopHelp", "帮助(&H)", BK::Popup, {
-        t("toolTavoHelp", "Tavo帮助(&H)", "显示Tavo帮助"),
+        withKeys(t("toolTavoHelp", "Tavo帮助(&H)", "显示Tavo帮助"), QKeySequence::HelpContents),
         sep(),
         t("toolAboutTAVO", "关于 Tavo审计函证系统(&A)", "显示Tavo审计查证系统的版权版本信息"),
     }});
@@ -270,6 +275,8 @@ void build(BarLayer &bar)
                 tool->setText(ts.text);
                 tool->setWidth(qRound(Units::twipsToPixels(ts.widthTwips, dpi)));
             }
+            if (!ts.shortcut.isEmpty())
+                tool->setShortcut(ts.shortcut);
             if (!ts.visible)
                 tool->setVisible(false);
         }

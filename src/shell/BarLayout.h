@@ -24,6 +24,7 @@ struct Tool {
     QString text{};         // initial text of a combo box
     int widthTwips = 0;   // width of a combo box
     bool visible = true;
+    QKeySequence shortcut{}; // the key that clicks it; on one entry per command only
 };
 
 struct Band {

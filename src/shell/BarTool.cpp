@@ -69,6 +69,12 @@ QString BarTool::hoverText() const
     return displayed(m_caption);
 }
 
+void BarTool::setShortcut(const QKeySequence &keys)
+{
+    m_shortcut = keys;
+    syncAction();
+}
+
 void BarTool::setVisible(bool visible)
 {
     m_visible = visible;
@@ -197,6 +203,20 @@ void BarTool::attachButton(QToolButton *button)
     syncAction();
 }
 
+// A hidden entry gives up its access key: a menu bar keeps the access keys of
+// its hidden entries, and two entries with the same key (the two 文件 menus,
+// one of them always hidden) would each take one press of Alt+F.
+QString BarTool::menuText() const
+{
+    if (m_visible)
+        return m_caption;
+    QString text = m_caption;
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&&"));
+    return text;
+}
+
 void BarTool::syncAction()
 {
     const QString tip = displayed(!m_tooltipText.isEmpty() ? m_tooltipText
@@ -204,9 +224,13 @@ void BarTool::syncAction()
                                                              : m_caption);
     if (m_action) {
         const QSignalBlocker block(m_action.data());
-        if (m_kind != Kind::Combo && m_kind != Kind::Label)
-            m_action->setText(m_caption);
+        // A separator's text would show as a heading in some styles: the
+        // window list's anchor is a plain line.
+        if (m_kind != Kind::Combo && m_kind != Kind::Label && !m_action->isSeparator())
+            m_action->setText(menuText());
         m_action->setIcon(m_icon);
+        if (!m_action->isSeparator())
+            m_action->setShortcut(m_shortcut);
         m_action->setToolTip(tip);
         m_action->setVisible(m_visible);
         m_action->setEnabled(m_enabled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,9 @@ public:
 
     QString tag() const { return m_tag; }
     void setTag(const QString &tag) { m_tag = tag; }
+    // The key that clicks the tool, shown beside its caption in a menu.
+    QKeySequence shortcut() const { return m_shortcut; }
+    void setShortcut(const QKeySequence &keys);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
@@ -109,6 +113,7 @@ signals:
 
 private:
     void syncAction();
+    QString menuText() const;
 
     BarBand *m_band;
     int m_id;
@@ -118,6 +123,7 @@ private:
     QString m_description;
     QString m_subBand;
     QString m_tag;
+    QKeySequence m_shortcut;
     QString m_text;
     QStringList m_items;
     QIcon m_icon;

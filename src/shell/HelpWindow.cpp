@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -37,6 +38,10 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     m_home = navigationButton(this, "btnHome", QStringLiteral("目录"), QStyle::SP_DirHomeIcon);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
+    // As any help viewer: Esc puts it away.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));

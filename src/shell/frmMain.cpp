@@ -166,6 +166,12 @@ void frmMain::RefreshUI()
     BarBand *mru = m_bar->band(QStringLiteral("PopMRU"));
     mru->removeAllTools();
     fillRecentFiles(mru);
+    // An empty sub-menu, once hovered, would keep the entry from opening again
+    // until the program restarts: the entry is greyed while the list is empty.
+    const bool anyRecent = !mru->tools().isEmpty();
+    for (const char *name : {"Tool195", "Tool194"})
+        for (BarTool *opener : m_bar->tools(QString::fromLatin1(name)))
+            opener->setEnabled(anyRecent);
 
     m_bar->recalcLayout();
 }
@@ -492,16 +498,35 @@ void frmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_pendingOuterSize.isValid())
         return;
-    // The stored size is the outer one; once the window manager has framed
-    // the window, take the frame off so the window does not grow each run.
-    QTimer::singleShot(0, this, [this] {
-        const QSize outer = std::exchange(m_pendingOuterSize, QSize());
-        if (!windowHandle() || !outer.isValid() || windowState() != Qt::WindowNoState)
-            return;
-        const QMargins m = windowHandle()->frameMargins();
-        if (!m.isNull())
-            resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
-    });
+    m_restoredSize = size();
+    m_frameTries = 0;
+    takeFrameOffRestoredSize();
+}
+
+// The stored size is the outer one; once the window manager has framed the
+// window, the frame comes off so that the window does not grow each run. The
+// frame is known only after the window manager has taken the window, some
+// time after it is shown: looked at again until it is, for two seconds at most.
+void frmMain::takeFrameOffRestoredSize()
+{
+    constexpr int LookEveryMs = 50;
+    constexpr int MaxTries = 40;
+    if (!m_pendingOuterSize.isValid() || !windowHandle())
+        return;
+    if (windowState() != Qt::WindowNoState || size() != m_restoredSize) {
+        m_pendingOuterSize = QSize(); // maximised or resized meanwhile: nothing to correct
+        return;
+    }
+    const QMargins m = windowHandle()->frameMargins();
+    if (m.isNull()) {
+        if (++m_frameTries < MaxTries)
+            QTimer::singleShot(LookEveryMs, this, &frmMain::takeFrameOffRestoredSize);
+        else
+            m_pendingOuterSize = QSize(); // no frame (no window manager): the size is right
+        return;
+    }
+    const QSize outer = std::exchange(m_pendingOuterSize, QSize());
+    resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

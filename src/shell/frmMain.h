@@ -111,4 +111,7 @@ private:
     QMdiArea *m_mdi = nullptr;
     QList<QPointer<QWidget>> m_loaded;
     QSize m_pendingOuterSize; // restored outer size, corrected once the frame is known
+    QSize m_restoredSize;     // the size set for it: a user's resize meanwhile wins
+    int m_frameTries = 0;     // looks at the frame so far
+    void takeFrameOffRestoredSize();
 };

@@ -9,6 +9,7 @@
 #include "data/ControlSheet.h"
 #include "data/ControlSheetLayout.h"
 #include "data/ControlSummary.h"
+#include "data/CurrencyAmounts.h"
 #include "data/Database.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
@@ -104,21 +105,22 @@ private slots:
         QTest::newRow("counterparty letters in number order, cancelled ones after")
             << LetterKind::Counterparty
             << QStringList{
-                   "0001|A公司|1|回函相符|1000.00|-|0.00|0.00",
-                   "0002|B公司|1|回函不符|5000.00|300.00|200.00|0.00",
-                   "0003|C公司|1|已发函|-|2500.50|-|-",
-                   "0004|D公司|1|未回函·已替代|800.00|-|-|-",
-                   "0005|F公司|1|待发函|100.00|-|-|-",
-                   "0005|E公司|0|已取消发函|600.00|-|0.00|0.00",
-                   "0009|已删除公司|0|已取消发函|-|-|-|-",
+                   "0001|A公司|1|回函相符|1000.00|-|0.00|0.00|",
+                   "0002|B公司|1|回函不符|5000.00|300.00|200.00|0.00|",
+                   "0003|C公司|1|已发函|-|2500.50|-|-|",
+                   "0004|D公司|1|未回函·已替代|800.00|-|-|-|",
+                   "0005|F公司|1|待发函|100.00|-|-|-|",
+                   "0005|E公司|0|已取消发函|600.00|-|0.00|0.00|",
+                   "0009|已删除公司|0|已取消发函|-|-|-|-|",
                };
-        QTest::newRow("banks in letter order and numbering, totals of the letter lines")
+        // 甲银行 holds yuan and dollars: the dollars stand apart, never added.
+        QTest::newRow("banks in letter order and numbering, totals of the letter lines per currency")
             << LetterKind::Bank
             << QStringList{
-                   "0001|戊银行|1|待发函|100.00|-|-|-",
-                   "0002|甲银行|1|回函相符|12988.00|-|0.00|0.00",
-                   "0003|丁银行|1|回函不符|-|500987.50|0.00|987.50",
-                   "0004|乙银行|0|已取消发函|1.00|-|-|-",
+                   "0001|戊银行|1|待发函|100.00|-|-|-|",
+                   "0002|甲银行|1|回函相符|987.50|-|0.00|0.00|存款 美元 12,000.50",
+                   "0003|丁银行|1|回函不符|-|500987.50|0.00|987.50|",
+                   "0004|乙银行|0|已取消发函|1.00|-|-|-|",
                };
     }
     void lines()
@@ -134,7 +136,8 @@ private slots:
                                amountText(r.book1),
                                amountText(r.book2),
                                amountText(r.difference1()),
-                               amountText(r.difference2())}
+                               amountText(r.difference2()),
+                               r.foreignText()}
                        .join(u'|');
         QCOMPARE(got, expected);
     }
@@ -151,7 +154,8 @@ private slots:
                                                      "已取消发函但保留回函记录：2 条"};
         QTest::newRow("bank") << LetterKind::Bank
                               << QStringList{"发函 3 封，回函 2 封",
-                                             "回函率：按笔数 66.67%，按金额 99.98%",
+                                             "回函率：按笔数 66.67%，按金额（人民币）99.98%",
+                                             "外币 美元（不与人民币相加）：发函金额 12,000.50，回函金额 12,000.50，按金额回函率 100.00%",
                                              "差异合计：存款 0.00，借款 987.50（回函不符 1 封）",
                                              "未回函且未执行替代程序：1 封（0001）",
                                              "已取消发函但保留回函记录：1 条"};
@@ -208,6 +212,68 @@ private slots:
                                         QString::number(s.cancelled)}
                                 .join(u'|');
         QCOMPARE(got, expected);
+    }
+
+    void baseCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<bool>("base");
+        QTest::newRow("not given") << "" << true;
+        QTest::newRow("人民币") << "人民币" << true;
+        QTest::newRow("rmb with blanks") << " rmb " << true;
+        QTest::newRow("CNY") << "CNY" << true;
+        QTest::newRow("美元") << "美元" << false;
+        QTest::newRow("USD") << "USD" << false;
+    }
+    void baseCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(bool, base);
+        QCOMPARE(CurrencyAmounts::isBaseCurrency(currency), base);
+    }
+
+    // Amounts in different currencies are never added: the yuan figures and
+    // rates count the yuan only; every other currency has its own totals and
+    // rate; the grid and the printed sheet carry them line by line.
+    void currenciesKeptApart()
+    {
+        ControlRow a;
+        a.letterNo = QStringLiteral("0001");
+        a.book1 = 1234567.89;
+        a.foreign1.add(QStringLiteral("usd"), 5000);
+        a.replied = a.agreed = true;
+        ControlRow b;
+        b.letterNo = QStringLiteral("0002");
+        b.foreign1.add(QStringLiteral("USD"), 1000);
+        b.foreign2.add(QStringLiteral("EUR"), -200);
+        const QList<ControlRow> rows{a, b};
+
+        const ControlSummary s = ControlSummary::of(rows);
+        QCOMPARE(s.lettersAmount, 1234567.89);
+        QCOMPARE(s.repliesAmount, 1234567.89);
+        QCOMPARE(ControlSummary::rateText(s.rateByAmount()), QStringLiteral("100.00%"));
+        QCOMPARE(s.foreign.keys(), (QStringList{"EUR", "USD"}));
+        QCOMPARE(s.foreign.value("USD").lettersAmount, 6000.0);
+        QCOMPARE(s.foreign.value("USD").repliesAmount, 5000.0);
+        QCOMPARE(ControlSummary::rateText(s.foreign.value("USD").rateByAmount()), QStringLiteral("83.33%"));
+        QCOMPARE(ControlSummary::rateText(s.foreign.value("EUR").rateByAmount()), QStringLiteral("0.00%"));
+
+        Sheet sheet;
+        setUp(sheet, LetterKind::Bank);
+        fill(sheet, rows);
+        QVERIFY(!sheet.isColumnHidden(ColForeign));
+        QCOMPARE(sheet.cellText(ColForeign, 2), QStringLiteral("存款 USD 1,000.00；借款 EUR -200.00"));
+        const QList<ControlRow> back = readRows(sheet);
+        QCOMPARE(back.at(0).foreign1, a.foreign1);
+        QCOMPARE(back.at(1).foreign1, b.foreign1);
+        QCOMPARE(back.at(1).foreign2, b.foreign2);
+        QCOMPARE(back.at(0).book1, a.book1);
+
+        Sheet counterparty;
+        setUp(counterparty, LetterKind::Counterparty);
+        QVERIFY(counterparty.isColumnHidden(ColForeign));
+        QVERIFY(!ControlReport::reportColumns(LetterKind::Counterparty).contains(int(ColForeign)));
+        QVERIFY(ControlReport::reportColumns(LetterKind::Bank).contains(int(ColForeign)));
     }
 
     // The bank lines carry the numbers and names the bank letters print, in
@@ -357,7 +423,7 @@ private slots:
                            "经办人", "复核人", "备注"};
         QTest::newRow("bank") << LetterKind::Bank
                               << QStringList{"编号", "银行名称", "状态", "帐面存款余额", "帐面借款余额",
-                                             "发函日期", "发函方式", "快递单号", "是否回函", "回函日期",
+                                             "外币余额", "发函日期", "发函方式", "快递单号", "是否回函", "回函日期",
                                              "回函方式", "回函相符", "回函确认存款", "回函确认借款", "存款差异",
                                              "借款差异", "差异原因及调节", "替代程序", "结论", "经办人",
                                              "复核人", "备注"};
@@ -402,7 +468,7 @@ private slots:
         QCOMPARE(sheet.cellText(1, ControlReport::TitleRow), title);
         QCOMPARE(sheet.cellText(1, ControlReport::EngagementRow), QStringLiteral("被审计单位：测试被审计公司"));
         QCOMPARE(sheet.cellText(1, ControlReport::HeaderRow), QStringLiteral("编号"));
-        QCOMPARE(sheet.columnCount(), ControlReport::reportColumns().size());
+        QCOMPARE(sheet.columnCount(), ControlReport::reportColumns(kind).size());
         for (int i = 0; i < rows.size(); ++i) {
             QCOMPARE(sheet.cellText(1, ControlReport::FirstLineRow + i), rows.at(i).letterNo);
             QCOMPARE(sheet.cellText(2, ControlReport::FirstLineRow + i), rows.at(i).name);

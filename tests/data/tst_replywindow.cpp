@@ -132,6 +132,28 @@ private slots:
                  figures);
     }
 
+    // 甲银行 holds 987.50 yuan and 12,000.50 dollars: the window never adds
+    // them. Its line shows the yuan as the book deposits and the dollars apart;
+    // the rate by amount is the yuan's, the dollars' rate stands beside it.
+    void bankWindowKeepsCurrenciesApart()
+    {
+        QVERIFY(start());
+        ReplyControlWindow *w = open(LetterKind::Bank);
+        const Sheet &s = w->spdData->sheet();
+        const int row = rowOf(s, ColName, QStringLiteral("甲银行"));
+        QCOMPARE(s.displayText(ColBook1, row), QStringLiteral("987.50"));
+        QVERIFY(!s.isColumnHidden(ColForeign));
+        QCOMPARE(s.displayText(ColForeign, row), QStringLiteral("存款 美元 12,000.50"));
+        QCOMPARE(figure(w, "lblRateByAmount"), QStringLiteral("99.98%"));
+        QCOMPARE(figure(w, "lblRateByAmountCaption"), QStringLiteral("回函率（按金额，人民币）"));
+        QCOMPARE(figure(w, "lblForeign"), QStringLiteral("美元 100.00%"));
+        QVERIFY(w->summaryPanel()->findChild<QLabel *>("lblForeign")->isVisibleTo(w));
+
+        ReplyControlWindow *counterparty = open(LetterKind::Counterparty);
+        QVERIFY(counterparty->spdData->sheet().isColumnHidden(ColForeign));
+        QVERIFY(!counterparty->summaryPanel()->findChild<QLabel *>("lblForeign")->isVisibleTo(counterparty));
+    }
+
     // Ticking and typing change the row's state and differences and the
     // figures at once; nothing is written before a save.
     void typingUpdatesTheFigures()
@@ -335,13 +357,14 @@ private slots:
         const QString html = AccountSetFixture::readText(target);
         for (const QString &e : {QStringLiteral("银行回函情况表"), QStringLiteral("被审计单位：测试被审计公司"),
                                  QStringLiteral("回函确认借款"), QStringLiteral("戊银行"),
-                                 QStringLiteral("回函率：按笔数 66.67%，按金额 99.98%")})
+                                 QStringLiteral("回函率：按笔数 66.67%，按金额（人民币）99.98%"),
+                                 QStringLiteral("外币余额"), QStringLiteral("存款 美元 12,000.50")})
             QVERIFY2(html.contains(e), qPrintable(e));
 
         // The printed sheet follows what the grid shows, saved or not.
         QVERIFY(type(w->spdData, ColNote, 1, QStringLiteral("未保存的备注")));
         Sheet &report = w->reportSheet();
-        QCOMPARE(report.cellText(ControlReport::reportColumns().indexOf(int(ColNote)) + 1, ControlReport::FirstLineRow),
+        QCOMPARE(report.cellText(ControlReport::reportColumns(LetterKind::Bank).indexOf(int(ColNote)) + 1, ControlReport::FirstLineRow),
                  QStringLiteral("未保存的备注"));
         w->Modified = false;
     }

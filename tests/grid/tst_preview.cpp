@@ -99,12 +99,29 @@ bool showPreview(frmPreview &w, Sheet &s, QSize size)
     return QTest::qWaitForWindowExposed(&w);
 }
 
+// Types a zoom as the user does: a click into the box, the old text
+// selected, the new one typed and Enter, every key to the focused widget.
 void typeZoom(frmPreview &w, const QString &text)
 {
-    QLineEdit *edit = w.cboPercent->lineEdit();
-    edit->selectAll();
-    edit->insert(text); // as typed
-    QTest::keyClick(edit, Qt::Key_Return);
+    if (!w.isVisible()) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.cboPercent->lineEdit(), Qt::LeftButton);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus == w.cboPercent || focus == w.cboPercent->lineEdit());
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(focus, c.toLatin1());
+        } else { // a character no key of the test's keyboard has, as an input method gives it
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus, &press);
+        }
+    }
+    QTest::keyClick(focus, Qt::Key_Return);
 }
 
 // The preview setting each zoom entry stands for.
@@ -260,21 +277,24 @@ private slots:
         QCOMPARE(frmPreview::typedZoom(text), value);
     }
 
+    // 放大 and 缩小 step from the scale the page is shown at, however it was
+    // set: to the next percentage of the list beyond it.
     void zoomButtons_data()
     {
-        QTest::addColumn<int>("start"); // -1: a typed zoom that matches no entry
+        QTest::addColumn<int>("start");  // -1: a typed zoom of 123%
         QTest::addColumn<int>("button"); // 1 放大, 2 缩小
-        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("expected"); // -2: the list's next percentage beyond the scale shown
 
         QTest::newRow("in from 150%") << 1 << 1 << 0;
         QTest::newRow("in stops at 200%") << 0 << 1 << 0;
         QTest::newRow("out from 25%") << 5 << 2 << 6;
         QTest::newRow("out stops at 10%") << 6 << 2 << 6;
-        QTest::newRow("in from page width") << 7 << 1 << 6;
-        QTest::newRow("out from page width does nothing") << 7 << 2 << 7;
-        QTest::newRow("in from 6 pages") << 12 << 1 << 11;
-        QTest::newRow("typed zoom: in does nothing") << -1 << 1 << -1;
-        QTest::newRow("typed zoom: out selects 200%") << -1 << 2 << 0;
+        QTest::newRow("in from page width") << 7 << 1 << -2;
+        QTest::newRow("out from page width") << 7 << 2 << -2;
+        QTest::newRow("in from whole page") << 9 << 1 << -2;
+        QTest::newRow("out from 6 pages") << 12 << 2 << -2;
+        QTest::newRow("typed 123%: in to 150%") << -1 << 1 << 1;
+        QTest::newRow("typed 123%: out to 100%") << -1 << 2 << 2;
     }
 
     void zoomButtons()
@@ -284,18 +304,27 @@ private slots:
         QFETCH(int, expected);
         Sheet s = threePages();
         frmPreview w;
-        QVERIFY(w.bindSheet(s));
+        QVERIFY(showPreview(w, s, QSize(900, 650)));
         if (start >= 0)
             w.cboPercent->setCurrentIndex(start);
         else
             typeZoom(w, QStringLiteral("123"));
-        const double zoomBefore = w.vsPreview->zoom();
+        const double shown = w.vsPreview->effectiveZoom();
         QTest::mouseClick(w.btnPreview[button], Qt::LeftButton);
+        if (expected == -2) {
+            const QList<double> list{200, 150, 100, 75, 50, 25, 10};
+            double next = -1;
+            for (double z : list)
+                if (button == 1 ? z > shown + 0.5 : (z < shown - 0.5 && next < 0))
+                    next = z;
+            QVERIFY2(next > 0, "the fitted scale lies within the list");
+            expected = int(list.indexOf(next));
+        }
         QCOMPARE(w.cboPercent->currentIndex(), expected);
-        if (expected >= 0)
-            checkEntryApplied(w, expected);
-        else
-            QCOMPARE(w.vsPreview->zoom(), zoomBefore);
+        checkEntryApplied(w, expected);
+        const double now = w.vsPreview->effectiveZoom();
+        if (start != expected)
+            QVERIFY(button == 1 ? now > shown : now < shown);
     }
 
     void pageButtons()

@@ -6,6 +6,7 @@
 #include "shell/BarLayout.h"
 #include "shell/Units.h"
 #include "shell/WindowPlacement.h"
+#include "shell/cMRUFileList.h"
 
 #include <QDockWidget>
 #include <QMdiArea>
@@ -291,6 +292,125 @@ private slots:
         keepPicture(main, open ? "main-open" : "main-closed");
         gBusinessYear = 0;
         gClientName.clear();
+    }
+
+    // The keys a user of any office program presses, sent to the widget that
+    // has the focus: each does its work on the first press.
+    void keysOfTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QString>("expected"); // the band whose menu pops up, or the operation noted
+        QTest::newRow("Alt+F, closed") << false << QKeyCombination(Qt::AltModifier, Qt::Key_F) << "PopFileNoOpen";
+        QTest::newRow("Alt+F, open") << true << QKeyCombination(Qt::AltModifier, Qt::Key_F) << "PopFile";
+        QTest::newRow("Alt+E, open") << true << QKeyCombination(Qt::AltModifier, Qt::Key_E) << "PopEdit";
+        QTest::newRow("Alt+H, closed") << false << QKeyCombination(Qt::AltModifier, Qt::Key_H) << "PopHelp";
+        QTest::newRow("Ctrl+S saves") << true << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << "SaveDocument";
+        QTest::newRow("Ctrl+P prints") << true << QKeyCombination(Qt::ControlModifier, Qt::Key_P)
+                                       << "ExecuteCmd:Print";
+        QTest::newRow("F1, closed") << false << QKeyCombination(Qt::Key_F1) << "ShowHelp";
+        QTest::newRow("F1, open") << true << QKeyCombination(Qt::Key_F1) << "ShowHelp";
+    }
+    void keysOfTheMainWindow()
+    {
+        QFETCH(bool, open);
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QString, expected);
+        frmMain *main = startMain();
+        std::unique_ptr<AccountSetOpenGuard> openSet;
+        if (open)
+            openSet = std::make_unique<AccountSetOpenGuard>(2024, QStringLiteral("甲公司"));
+        main->RefreshUI();
+        auto *child = new TestChild(QStringLiteral("子窗口"));
+        if (open) {
+            main->addChild(child);
+            child->show();
+        }
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        if (open)
+            child->editor->setFocus();
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+        app->calls.clear();
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        if (BarBand *band = main->AB()->band(expected)) {
+            QTRY_COMPARE(QApplication::activePopupWidget(), band->menu());
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        } else {
+            QCOMPARE(app->calls.filter(expected).size(), 1);
+        }
+        if (!open)
+            delete child;
+    }
+
+    // Alt+F opens the 文件 menu of the state the window is in, on the first
+    // press, however often the state changes and the key is pressed.
+    void altFOpensTheFileMenuAtOnce()
+    {
+        frmMain *main = startMain();
+        main->RefreshUI();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        std::unique_ptr<AccountSetOpenGuard> openSet;
+        for (const bool open : {false, false, true, true, true, false, true}) {
+            if (open && !openSet)
+                openSet = std::make_unique<AccountSetOpenGuard>(2024, QStringLiteral("甲公司"));
+            else if (!open)
+                openSet.reset();
+            main->RefreshUI();
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+            QTest::keyClick(focus, Qt::Key_F, Qt::AltModifier);
+            QMenu *expected = main->AB()->band(open ? "PopFile" : "PopFileNoOpen")->menu();
+            QTRY_COMPARE(QApplication::activePopupWidget(), expected);
+            QTest::keyClick(expected, Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+    }
+
+    // 最近使用 opens whenever it has entries; while the list is empty it is
+    // greyed (an empty sub-menu, once hovered, would never open again).
+    void recentFilesEntryFollowsTheList()
+    {
+        frmMain *main = startMain();
+        main->RefreshUI();
+        const auto openers = [main] {
+            QList<QAction *> out;
+            for (const char *name : {"Tool195", "Tool194"})
+                for (BarTool *t : main->AB()->tools(QString::fromLatin1(name)))
+                    out << t->action();
+            return out;
+        };
+        QCOMPARE(openers().size(), 2);
+        for (QAction *a : openers())
+            QVERIFY(!a->isEnabled());
+
+        cMRUFileList mru;
+        mru.setMaxFileCount(8);
+        mru.Load();
+        mru.AddFile(QStringLiteral("/账套/甲.cfz"));
+        mru.Save();
+        main->RefreshUI();
+        for (QAction *a : openers())
+            QVERIFY(a->isEnabled());
+        QCOMPARE(main->AB()->band("PopMRU")->menu()->actions().size(), 1);
+    }
+
+    // The window menu lists the windows under a plain line, with no English
+    // word as a heading.
+    void windowMenuHasNoEnglishHeading()
+    {
+        frmMain *main = startMain();
+        AccountSetOpenGuard openSet(2024, QStringLiteral("甲公司"));
+        main->RefreshUI();
+        main->addChild(new TestChild(QStringLiteral("往来明细")));
+        QMenu *menu = main->AB()->band("mi窗口(W)")->menu();
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                texts << a->text();
+        QVERIFY2(!texts.join(u'|').contains(QStringLiteral("WindowList")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral("&1 往来明细")));
     }
 
     void startUpShowsTheClosedState()
