@@ -49,6 +49,8 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     m_browser->setSearchPaths({helpFolder()});
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->document()->setDocumentMargin(18);
+    // The page has the keys when the window opens: arrows and Page Down scroll.
+    m_browser->setFocus();
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 4, 6, 4);

@@ -85,6 +85,27 @@ private slots:
         keepPicture(help, "help");
     }
 
+    // F1 in the main window opens the help, Esc in the help puts it away:
+    // keys to the focused widget, as a user presses them.
+    void f1OpensAndEscCloses()
+    {
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_F1);
+        HelpWindow *help = helpWindow();
+        QVERIFY(help);
+        QTRY_VERIFY(help->isVisible());
+        // The user clicks into the help window.
+        QTest::mouseClick(help->browser()->viewport(), Qt::LeftButton);
+        QApplication::setActiveWindow(help);
+        QTRY_COMPARE(QApplication::activeWindow(), help);
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : help;
+        QVERIFY(focus == help || help->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+    }
+
     void oneHelpWindowServesEveryCall()
     {
         app->ShowHelp();
