@@ -1,13 +1,20 @@
 // Compaction of a large account set (100,000 balance rows) by packDatabase,
 // against SQLite's VACUUM INTO of the same file in the same run. packDatabase
-// adds the flush to disk and the atomic rename; the target is within 1.3x.
+// compacts in place (VACUUM through the rollback journal, under the file's
+// exclusive lock), which writes the data twice but can never lose another
+// connection's commit: safety first, the ratio is reported.
+//
+// And opening a 100 MB account set as the program opens it (schema checks and
+// the integrity check included) against a bare open that reads the schema.
 #include "BenchSupport.h"
 #include "data/AccountSetFiles.h"
+#include "data/Database.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -22,6 +29,43 @@ constexpr int BalanceRows = 100000;
 QString accountSet()
 {
     return workDir().filePath(QStringLiteral("large.cfz"));
+}
+
+QString bigAccountSet()
+{
+    return workDir().filePath(QStringLiteral("big.cfz"));
+}
+
+int balanceRows(const QString &path)
+{
+    auto db = Database::open(path, nullptr, Database::OpenMode::ReadOnly);
+    return db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM ARAP")).value(0).toInt() : -1;
+}
+
+// About 100 MB: 90,000 balances with a note of a kilobyte each.
+bool buildBigAccountSet()
+{
+    sqlite3 *db = copyAccountSet("hz.sHZ", bigAccountSet());
+    if (!db)
+        return false;
+    bool ok = exec(db, "BEGIN");
+    sqlite3_stmt *ins = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO ARAP (ClientID, ClientName, Money1, Note) VALUES (?, ?, ?, ?)", -1,
+                                  &ins, nullptr)
+                   == SQLITE_OK;
+    const QByteArray note = QString(340, QChar(u'注')).toUtf8();
+    for (int i = 1; ok && i <= 90000; ++i) {
+        const QByteArray name = QStringLiteral("示范往来单位%1有限公司").arg(i).toUtf8();
+        sqlite3_bind_int(ins, 1, i);
+        sqlite3_bind_text(ins, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(ins, 3, i * 101.25);
+        sqlite3_bind_text(ins, 4, note.constData(), -1, SQLITE_STATIC);
+        ok = step(ins);
+    }
+    sqlite3_finalize(ins);
+    ok = ok && exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
 }
 
 // The blank account set with 100,000 balances, a tenth of them deleted again.
@@ -83,6 +127,34 @@ void BM_VacuumIntoDirect(benchmark::State &state)
     }
 }
 
+void BM_OpenChecked(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DbResult r;
+        auto db = Database::open(bigAccountSet(), &r);
+        if (!db) {
+            state.SkipWithError(r.errorText.toUtf8().constData());
+            break;
+        }
+    }
+}
+
+void BM_OpenBare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(bigAccountSet()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const bool ok = exec(db, "SELECT name FROM sqlite_master");
+        sqlite3_close(db);
+        if (!ok) {
+            state.SkipWithError("open failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_OpenBare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenChecked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_VacuumIntoDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -91,7 +163,7 @@ BENCHMARK(BM_PackDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!buildLargeAccountSet()) {
+    if (!buildLargeAccountSet() || !buildBigAccountSet()) {
         std::fprintf(stderr, "could not build the large account set\n");
         return 1;
     }
@@ -101,7 +173,17 @@ int main(int argc, char **argv)
     const double pack = reporter.time("BM_PackDatabase").first;
     const double direct = reporter.time("BM_VacuumIntoDirect").first;
     if (pack > 0 && direct > 0)
-        std::printf("packDatabase / VACUUM INTO = %.2f (target: at most 1.30)\n", pack / direct);
+        std::printf("packDatabase (in place) / VACUUM INTO = %.2f\n", pack / direct);
+    const double checked = reporter.time("BM_OpenChecked").first;
+    const double bare = reporter.time("BM_OpenBare").first;
+    if (checked > 0 && bare > 0)
+        std::printf("open %.0f MB with integrity check: %.1f ms, bare open %.2f ms\n",
+                    double(QFileInfo(bigAccountSet()).size()) / (1 << 20), checked, bare);
     benchmark::Shutdown();
+    // The compacted file still holds every balance.
+    if (balanceRows(accountSet()) != BalanceRows - BalanceRows / 10) {
+        std::fprintf(stderr, "compaction lost rows\n");
+        return 1;
+    }
     return 0;
 }

@@ -24,8 +24,10 @@ chmod 700 "$runtime"
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A sanitizer report ends a process with an exit code of its own (66), so that a
+# test that expects a program to fail (exit 1) still sees a report in it.
+export ASAN_OPTIONS="exitcode=66:detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
+export LSAN_OPTIONS="exitcode=66:suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="exitcode=66:print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 1800 "$@"

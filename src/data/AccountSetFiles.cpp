@@ -1,5 +1,6 @@
 #include "data/AccountSetFiles.h"
 
+#include "data/AccountSetShape.h"
 #include "data/Database.h"
 #include "data/FieldValues.h"
 #include "data/Recordset.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -33,80 +33,12 @@ namespace AccountSetFiles {
 namespace {
 
 PackStep g_failAt = PackStep::None;
-std::function<quint32()> g_random;
-
-quint32 nextRandom()
-{
-    if (g_random)
-        return g_random() % 100000u;
-    return QRandomGenerator::global()->bounded(100000u);
-}
 
 DbResult injected(PackStep step)
 {
     if (g_failAt != step)
         return {};
     return DbResult::failure(QStringLiteral("压缩在第 %1 步被中止（测试）。").arg(int(step)), DbError::OperationAborted);
-}
-
-DbResult fileError(const QString &what, int err)
-{
-    return DbResult::failure(what + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(err)), err);
-}
-
-// Writes a file's data through to the disk.
-bool flushToDisk(const QString &path, int *err)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
-        *err = EIO;
-        return false;
-    }
-#ifdef Q_OS_WIN
-    if (_commit(f.handle()) != 0) {
-        *err = errno;
-        return false;
-    }
-#else
-    if (::fsync(f.handle()) != 0) {
-        *err = errno;
-        return false;
-    }
-#endif
-    return true;
-}
-
-void flushFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-// Replaces target by source in one step; the target is never missing.
-bool replaceFile(const QString &source, const QString &target, int *err)
-{
-#ifdef Q_OS_WIN
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(source).utf16()),
-                     reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *err = int(GetLastError());
-        return false;
-    }
-    return true;
-#else
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-        *err = errno;
-        return false;
-    }
-    return true;
-#endif
 }
 
 // Writes all of bytes. A disk that fills up takes part of a write without an
@@ -188,19 +120,21 @@ DbResult createFromTemplate(const QString &templatePath, const QString &target, 
     return {};
 }
 
-QString packTempPath(const QString &databaseName, quint32 n)
-{
-    return QFileInfo(databaseName).dir().filePath(QStringLiteral("JS%1.tmp").arg(n));
-}
-
 void setPackFailureForTesting(PackStep step)
 {
     g_failAt = step;
 }
 
-void setPackRandomForTesting(std::function<quint32()> source)
+bool isWritableFile(const QString &path)
 {
-    g_random = std::move(source);
+    const QFileInfo info(path);
+    // The write bits, not only the right to write: a file or folder made
+    // read-only on purpose stays as it is also for an administrator, whom
+    // the system lets write anything.
+    // (The owner, group and others bits: Qt's "user" bits say what the
+    // running user may do, which for an administrator is everything.)
+    constexpr QFile::Permissions AnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.exists() && info.isWritable() && (info.permissions() & AnyWrite);
 }
 
 DbResult packDatabase(const QString &databaseName)
@@ -211,25 +145,20 @@ DbResult packDatabase(const QString &databaseName)
     // Compact the file itself when the name is a link, so the link stays a link.
     const QString original = info.isSymLink() ? info.canonicalFilePath() : databaseName;
 
-    // 1. A free temporary name: never delete a file this did not make.
-    QString temp;
-    DbResult r = injected(PackStep::TempName);
-    for (int attempt = 0; r && attempt < 100 && temp.isEmpty(); ++attempt) {
-        const QString candidate = packTempPath(original, nextRandom());
-        if (!QFileInfo::exists(candidate))
-            temp = candidate;
-    }
+    // 1. A read-only file, or a folder where the journal cannot be written,
+    // is left as it is.
+    DbResult r = injected(PackStep::Check);
     if (!r)
         return r;
-    if (temp.isEmpty())
-        return DbResult::failure(QStringLiteral("在 '%1' 中找不到可用的临时文件名。").arg(info.path()), EEXIST);
+    if (!isWritableFile(original))
+        return DbResult::failure(QStringLiteral("帐套文件 '%1' 是只读文件，没有压缩。").arg(original), EACCES);
+    if (!isWritableFile(QFileInfo(original).path()))
+        return DbResult::failure(QStringLiteral("帐套文件 '%1' 所在的文件夹不能写入，没有压缩。").arg(original), EACCES);
 
-    auto fail = [&temp, &original](const DbResult &why) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
-        // The engine's texts name neither the file nor the operation.
-        if (why.errorText.contains(original))
-            return why;
+    auto fail = [&original](const DbResult &why) {
+        if ((why.errorNumber & 0xff) == SQLITE_BUSY || (why.errorNumber & 0xff) == SQLITE_LOCKED)
+            return DbResult::failure(QStringLiteral("帐套 '%1' 正被另一个程序使用，这次没有压缩。").arg(original),
+                                     DbError::Busy);
         return DbResult::failure(QStringLiteral("无法压缩帐套 '%1'：%2").arg(original, why.errorText), why.errorNumber);
     };
 
@@ -246,43 +175,27 @@ DbResult packDatabase(const QString &databaseName)
         return fail(r);
     }
     sqlite3_extended_result_codes(db, 1);
+    AccountSetShape::limitConnection(db);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 1); // VACUUM builds the compacted copy in an attached database
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // A short wait: a reader finishing its statement is waited for, a
+    // connection that keeps the file open in a transaction is not.
+    sqlite3_busy_timeout(db, 1000);
 
-    // 3. Write the compacted copy.
-    r = injected(PackStep::VacuumInto);
+    // 3. Compact in place. VACUUM takes the file's exclusive lock and writes
+    // through the rollback journal: it never starts while another connection
+    // reads or writes the file, no commit of another connection is lost, and a
+    // crash midway leaves the journal that restores the file on the next open.
+    r = injected(PackStep::Vacuum);
     if (r) {
-        SqlStatement vacuum(db, QStringLiteral("VACUUM INTO ?"));
-        r = vacuum.isValid() ? vacuum.bind({temp}) : vacuum.prepareResult();
-        if (r)
-            r = vacuum.run();
+        SqlStatement vacuum(db, QStringLiteral("VACUUM"));
+        r = vacuum.isValid() ? vacuum.run() : vacuum.prepareResult();
     }
     sqlite3_close(db);
     if (!r)
         return fail(r);
-
-    // 4. Make it durable before it takes the original's place.
-    r = injected(PackStep::Flush);
-    if (r) {
-        QFile::setPermissions(temp, QFile::permissions(original));
-        int err = 0;
-        if (!flushToDisk(temp, &err))
-            r = fileError(QStringLiteral("无法写入临时文件 '%1'").arg(temp), err);
-    }
-    if (!r)
-        return fail(r);
-
-    // 5. One atomic rename over the original.
-    r = injected(PackStep::Replace);
-    if (r) {
-        int err = 0;
-        if (!replaceFile(temp, original, &err))
-            r = fileError(QStringLiteral("无法用压缩后的文件替换 '%1'").arg(original), err);
-    }
-    if (!r)
-        return fail(r);
-    flushFolder(QFileInfo(original).path());
     return {};
 }
 

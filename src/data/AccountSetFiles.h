@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 
 class Database;
 
@@ -35,20 +34,22 @@ bool isSameFile(const QString &a, const QString &b);
 // damage it.
 DbResult createFromTemplate(const QString &templatePath, const QString &target, const QString &openAccountSet = {});
 
-// Compacts a closed account set in place: VACUUM INTO "JS<n>.tmp" (n random,
-// 0 to 99999) in the file's folder, flush it to disk, then one atomic rename
-// over the original. The original is never deleted first: any failure leaves
-// it whole and removes the temporary file. A missing file gives a failure with
-// an empty text (nothing to compact, nothing to report).
+// Compacts a closed account set in place with the engine's VACUUM, which
+// holds the file's exclusive lock and writes through the rollback journal: no
+// commit of another connection can be lost, and a crash leaves the journal
+// that restores the file. Skipped, with a text that says why, when another
+// connection holds the file (DbError::Busy) or the file or its folder is
+// read-only (EACCES): the file stays as it is. A missing file gives a failure
+// with an empty text (nothing to compact, nothing to report).
 DbResult packDatabase(const QString &databaseName);
 
-// The name of the temporary file for n: "JS<n>.tmp" in the folder of databaseName.
-QString packTempPath(const QString &databaseName, quint32 n);
+// True when the file or folder may be written and is not marked read-only
+// (no write permission bit), whoever runs the program.
+bool isWritableFile(const QString &path);
 
-// Test hooks: fail compaction at one step, and choose the random numbers.
-enum class PackStep { None, TempName, OpenSource, VacuumInto, Flush, Replace };
+// Test hook: fail compaction at one step.
+enum class PackStep { None, Check, OpenSource, Vacuum };
 void setPackFailureForTesting(PackStep step);
-void setPackRandomForTesting(std::function<quint32()> source); // empty restores the default
 
 // Reads "Select * from Project": whether there is a row, and from the first
 // row the business year (the number at the start of BusinessYear, rounded;

@@ -1,11 +1,13 @@
 #include "data/Database.h"
 
+#include "data/AccountSetShape.h"
 #include "data/Recordset.h"
 #include "data/SqlStatement.h"
 #include "data/TableRecordset.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -28,7 +30,7 @@ DbResult openError(const QString &path, sqlite3 *db, int rc)
         return DbResult::failure(QStringLiteral("文件 '%1' 不是帐套数据库（无法识别的数据库格式）。").arg(path),
                                  DbError::NotAccountSet);
     case SQLITE_CORRUPT:
-        return DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，无法打开。").arg(path), number);
+        return DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，无法打开。").arg(path), DbError::Damaged);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return DbResult::failure(QStringLiteral("帐套文件 '%1' 正被其他程序使用，无法打开。").arg(path), number);
@@ -37,8 +39,20 @@ DbResult openError(const QString &path, sqlite3 *db, int rc)
     case SQLITE_AUTH:
         return DbResult::failure(QStringLiteral("无法打开帐套文件 '%1'（%2）。").arg(path, engine), number);
     default:
-        return DbResult::failure(QStringLiteral("打开帐套文件 '%1' 时出错：%2").arg(path, engine), number);
+        return DbResult::failure(QStringLiteral("打开帐套文件 '%1' 时出错：%2").arg(path, SqlStatement::describe(number, engine)), number);
     }
+}
+
+// A file in WAL mode (bytes 18 and 19 of its header are 2) with no write-ahead
+// log beside it: nobody is writing it, and it can be read without the log.
+bool isWalWithoutLog(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2
+           && !QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 
 } // namespace
@@ -68,9 +82,16 @@ std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, 
 
     std::shared_ptr<Database> db(new Database);
     db->m_name = path;
-    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
-                      | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db->m_db, flags, nullptr);
+    int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX
+                | SQLITE_OPEN_PRIVATECACHE;
+    QByteArray target = QFile::encodeName(path);
+    if (mode == OpenMode::ReadOnly && isWalWithoutLog(path)) {
+        // Read as it is: a read-only connection to a WAL file would create the
+        // -wal and -shm files beside it and could not remove them again.
+        flags |= SQLITE_OPEN_URI;
+        target = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+    }
+    int rc = sqlite3_open_v2(target.constData(), &db->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         r = openError(path, db->m_db, rc);
         sqlite3_close(db->m_db);
@@ -78,6 +99,7 @@ std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, 
         return nullptr;
     }
     sqlite3_extended_result_codes(db->m_db, 1);
+    AccountSetShape::limitConnection(db->m_db);
     // Before anything reads the schema: a hostile file's views and triggers stay inside it.
     sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -105,13 +127,40 @@ std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, 
         return nullptr;
     }
 
+    if (const DbResult shape = AccountSetShape::checkSchema(db->m_db); !shape) {
+        r = DbResult::failure(shape.errorNumber == DbError::NotAccountSet
+                                  ? QStringLiteral("文件 '%1' 不是帐套数据库：其中有帐套不会有的内容（%2）。")
+                                        .arg(path, shape.errorText)
+                                  : QStringLiteral("无法读取帐套文件 '%1' 的结构：%2").arg(path, shape.errorText),
+                              DbError::NotAccountSet);
+        return nullptr;
+    }
+    if (const DbResult sound = AccountSetShape::checkIntegrity(db->m_db); !sound) {
+        r = DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，不能使用（%2）。").arg(path, sound.errorText),
+                              DbError::Damaged);
+        return nullptr;
+    }
+
     if (mode == OpenMode::ReadWrite && !sqlite3_db_readonly(db->m_db, "main")) {
-        // A file written in WAL mode by another tool goes back to a rollback journal.
-        SqlStatement journal(db->m_db, QStringLiteral("PRAGMA journal_mode"));
-        DbResult step;
-        if (journal.next(&step) && journal.column(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
+        // A file written in WAL mode by another tool goes back to a rollback
+        // journal, so that a closed account set is one file again. The
+        // question is finished before the switch: the engine refuses to change
+        // the journal while a statement is still running.
+        bool wal = false;
+        {
+            SqlStatement journal(db->m_db, QStringLiteral("PRAGMA journal_mode"));
+            DbResult step;
+            wal = journal.next(&step) && journal.column(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+        }
+        if (wal) {
             SqlStatement back(db->m_db, QStringLiteral("PRAGMA journal_mode = DELETE"));
-            back.run();
+            DbResult step;
+            if (!back.next(&step) || back.column(0).toString().compare(u"delete", Qt::CaseInsensitive) != 0) {
+                r = DbResult::failure(QStringLiteral("帐套文件 '%1' 正被另一个程序使用，无法打开（%2）。")
+                                          .arg(path, step.ok ? QStringLiteral("journal_mode") : step.errorText),
+                                      DbError::Busy);
+                return nullptr;
+            }
         }
     }
     db->loadFieldProperties();

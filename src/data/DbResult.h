@@ -43,5 +43,7 @@ enum : int {
     FileNotFound = 3024,      // no such file
     DatabaseClosed = 3420,    // the connection was closed
     OperationAborted = 3008,  // a step failed on purpose (tests)
+    Damaged = 3343,           // the file is damaged (the integrity check failed)
+    Busy = 3260,              // another connection holds the file
 };
 } // namespace DbError

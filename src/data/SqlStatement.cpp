@@ -167,18 +167,45 @@ QVariant SqlStatement::column(int index) const
     }
 }
 
+QString SqlStatement::describe(int code, const QString &engineText)
+{
+    QString words;
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: words = QStringLiteral("帐套文件已损坏"); break;
+    case SQLITE_NOMEM: words = QStringLiteral("内存不足"); break;
+    case SQLITE_FULL: words = QStringLiteral("磁盘已满"); break;
+    case SQLITE_READONLY: words = QStringLiteral("帐套文件只能读取，不能写入"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: words = QStringLiteral("帐套文件正被另一个程序使用"); break;
+    case SQLITE_IOERR: words = QStringLiteral("读写帐套文件时出错"); break;
+    case SQLITE_CANTOPEN: words = QStringLiteral("无法打开帐套文件"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: words = QStringLiteral("没有访问帐套文件的权限"); break;
+    case SQLITE_TOOBIG: words = QStringLiteral("数据超出帐套允许的大小"); break;
+    case SQLITE_CONSTRAINT: words = QStringLiteral("数据不符合帐套的规则"); break;
+    case SQLITE_INTERRUPT: words = QStringLiteral("操作被中断"); break;
+    case SQLITE_MISMATCH: words = QStringLiteral("数据类型不符"); break;
+    case SQLITE_RANGE: words = QStringLiteral("参数个数不符"); break;
+    default: words = QStringLiteral("数据库语句执行出错"); break;
+    }
+    // The engine's own words after ours, for whoever supports the user.
+    return engineText.isEmpty() ? words : words + QStringLiteral("（SQLite：") + engineText + QStringLiteral("）");
+}
+
 DbResult SqlStatement::lastError(sqlite3 *db)
 {
     if (!db)
         return DbResult::failure(QStringLiteral("数据库没有打开。"), DbError::DatabaseClosed);
-    return DbResult::failure(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    const int code = sqlite3_extended_errcode(db);
+    return DbResult::failure(describe(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
 }
 
 DbResult SqlStatement::errorFor(sqlite3 *db, int rc)
 {
     if (db && sqlite3_errcode(db) != SQLITE_OK)
         return lastError(db);
-    return DbResult::failure(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    return DbResult::failure(describe(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
 }
 
 QString SqlStatement::quoteIdentifier(const QString &name)

@@ -40,6 +40,8 @@ public:
     static DbResult lastError(sqlite3 *db);
     static DbResult errorFor(sqlite3 *db, int rc);
     static QString quoteIdentifier(const QString &name);
+    // An engine failure in the program's words, the engine's text after them.
+    static QString describe(int code, const QString &engineText);
 
 private:
     sqlite3 *m_db;

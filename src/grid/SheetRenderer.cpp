@@ -766,7 +766,7 @@ struct SheetRenderer::Impl
                     drawCheckBox(p, rect, st, t.text.trimmed() == QLatin1String("1"));
                     continue;
                 }
-                const QString text = sheet.displayText(t.col, r);
+                const QString text = visiblePart(sheet.displayText(t.col, r), si, st, rect);
                 if (text.isEmpty())
                     continue;
                 QRectF clip = rect;
@@ -779,7 +779,7 @@ struct SheetRenderer::Impl
             const QRectF rect = blockRect(b);
             if (b.columnRun) {
                 const quint32 si = sheet.cellStyleIndex(b.col, b.row);
-                drawText(p, b.text, si, rect, rect.intersected(cellArea));
+                drawText(p, visiblePart(b.text, si, sheet.style(si), rect), si, rect, rect.intersected(cellArea));
                 continue;
             }
             const quint32 si = sheet.cellStyleIndex(b.col, b.row);
@@ -788,10 +788,46 @@ struct SheetRenderer::Impl
                 drawCheckBox(p, rect, st, sheet.cellText(b.col, b.row).trimmed() == QLatin1String("1"));
                 continue;
             }
-            const QString text = sheet.displayText(b.col, b.row);
+            const QString text = visiblePart(sheet.displayText(b.col, b.row), si, st, rect);
             if (!text.isEmpty())
                 drawText(p, text, si, rect, rect.intersected(cellArea));
         }
+    }
+
+    // Only what can be seen is laid out: a text of megabytes in a cell of a
+    // few centimetres is shaped in the time of a short one. No glyph is
+    // narrower than a tenth of the font's size, so no more characters than
+    // that fit across the printed area (a one-line text may run on over empty
+    // neighbours) or, wrapped, into the lines the cell has room for. The part
+    // kept is the part shown: the start of a left-aligned or wrapped text,
+    // the end of a right-aligned one, the middle of a centred one.
+    QString visiblePart(const QString &text, quint32 si, const SheetStyle &st, const QRectF &rect)
+    {
+        constexpr qreal NarrowestGlyph = 0.1; // of the font size
+        if (text.size() < 256)
+            return text;
+        const QFont &font = fontFor(si);
+        const qreal size = std::max<qreal>(1, font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF());
+        const qreal width = st.wordWrap ? rect.width() : std::max(rect.width(), cellArea.width());
+        const qreal perLine = width / (size * NarrowestGlyph) + 2;
+        const bool manyLines = st.wordWrap || text.contains(u'\n');
+        const qreal lines = manyLines ? rect.height() / size + 2 : 1;
+        const qreal keep = perLine * lines;
+        if (keep >= qreal(text.size()))
+            return text;
+        const qsizetype n = qsizetype(keep);
+        qsizetype from = 0;
+        if (!st.wordWrap && st.hAlign == HAlign::Right)
+            from = text.size() - n;
+        else if (!st.wordWrap && st.hAlign == HAlign::Center)
+            from = (text.size() - n) / 2;
+        // Never half a character made of two code units.
+        if (from > 0 && text.at(from).isLowSurrogate())
+            --from;
+        qsizetype to = std::min(text.size(), from + n);
+        if (to < text.size() && to > 0 && text.at(to - 1).isHighSurrogate())
+            ++to;
+        return text.mid(from, to - from);
     }
 
     // A one-line text wider than its cell runs on over empty neighbours (to the

@@ -9,6 +9,8 @@
 #include "letters/RunSteps.h"
 #include "letters/TemplateBlock.h"
 
+#include <new>
+
 namespace {
 
 // One empty column of ordinary width and one narrow column after the used area.
@@ -41,6 +43,16 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
 
 RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
                                  const PageLengthRows &pageLength)
+{
+    try {
+        return generate(kind, sheet, maxRowEnv, db, maps, pageLength);
+    } catch (const std::bad_alloc &) {
+        return RunResult::outOfMemory();
+    }
+}
+
+RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
+                                const PageLengthRows &pageLength)
 {
     maps.engagement().clear();
     if (maxRowEnv < 1)

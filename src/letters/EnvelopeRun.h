@@ -51,4 +51,8 @@ public:
     // The record queries.
     static QString counterpartyQuery();
     static QString bankQuery();
+
+private:
+    static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
+                              const PageLengthRows &pageLength);
 };

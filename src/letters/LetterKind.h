@@ -26,4 +26,9 @@ struct RunResult
         r.records = records;
         return r;
     }
+    // A run that ran out of memory stops with this, instead of ending the program.
+    static RunResult outOfMemory()
+    {
+        return failure(QStringLiteral("内存不足，无法生成全部信件或信封：请减少模版中的文字，或少选一些记录。"), 0);
+    }
 };

@@ -8,6 +8,8 @@
 #include "letters/RunSteps.h"
 #include "letters/TemplateBlock.h"
 
+#include <new>
+
 namespace {
 
 // Extra columns after the used area and the width of the last one.
@@ -181,6 +183,15 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 }
 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
+{
+    try {
+        return generate(kind, sheet, maxRowLetter, db, maps);
+    } catch (const std::bad_alloc &) {
+        return RunResult::outOfMemory();
+    }
+}
+
+RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
 {
     maps.engagement().clear();
     if (maxRowLetter < 1)

@@ -41,4 +41,7 @@ public:
     // The record queries.
     static QString counterpartyQuery();
     static QString bankQuery();
+
+private:
+    static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps);
 };

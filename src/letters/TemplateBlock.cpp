@@ -34,8 +34,19 @@ QString TemplateBlock::tooManyRowsText()
     return QStringLiteral("表格最多只能有 %1 行，信件或信封太多，无法全部生成。").arg(Sheet::MaxRows);
 }
 
+QString TemplateBlock::tooMuchTextText()
+{
+    return QStringLiteral("生成的内容超过 %1 万字，已停止：请减少模版中的文字，或少选一些记录。")
+        .arg(MaxMergedChars / 10000);
+}
+
 bool TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps, QString *error)
 {
+    if (m_mergedChars > MaxMergedChars) {
+        if (error)
+            *error = tooMuchTextText();
+        return false;
+    }
     const qint64 end = qint64(m_rows) + m_t + extraRows;
     if (end > Sheet::MaxRows || !m_sheet.setRowCount(int(end))) {
         if (error)
@@ -54,8 +65,10 @@ bool TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps, QString *er
             if (t.col < 1)
                 continue;
             const QString merged = maps.MergeText(t.text);
-            if (merged != t.text)
+            if (merged != t.text) {
+                m_mergedChars += merged.size();
                 m_sheet.setCellText(t.col, row, merged);
+            }
         }
     }
     m_lastStart = start;
@@ -70,8 +83,10 @@ void TemplateBlock::mergeRow(int row, const MergeMaps &maps)
         if (t.col < 1)
             continue;
         const QString merged = maps.MergeText(t.text);
-        if (merged != t.text)
+        if (merged != t.text) {
+            m_mergedChars += merged.size();
             m_sheet.setCellText(t.col, row, merged);
+        }
     }
 }
 

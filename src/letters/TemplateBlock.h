@@ -47,10 +47,19 @@ public:
     // The text that a run reports when the sheet cannot hold more rows.
     static QString tooManyRowsText();
 
+    // The most characters the merged texts of one run may add up to (copies
+    // that keep the template's text share it and cost nothing): a template of
+    // long texts for thousands of records stops with a message long before
+    // memory runs out.
+    static constexpr qint64 MaxMergedChars = 64LL << 20;
+    static QString tooMuchTextText();
+    qint64 mergedChars() const { return m_mergedChars; }
+
 private:
     Sheet &m_sheet;
     int m_t;
     int m_rows;
     int m_lastStart = 0;
+    qint64 m_mergedChars = 0;
     std::vector<SheetSpan> m_spans; // anchored in the template rows
 };

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSettings>
 
 namespace {
 QList<QPointer<QWidget>> guarded(const QList<QWidget *> &windows)
@@ -46,6 +47,14 @@ void Application::StartUp()
     frmMain *main = mainWindow();
     main->RefreshUI();
     main->show();
+    // Every setting read falls back to its default when the file cannot be
+    // read; the user is told once, not left wondering where the recent files
+    // and the window's place went.
+    const QSettings settings;
+    if (settings.status() != QSettings::NoError)
+        Dialogs::show(main,
+                      QStringLiteral("无法读取设置文件“%1”，本次使用默认设置。").arg(settings.fileName()),
+                      Dialogs::Icon::Warning);
 }
 
 QVariant Application::ExecuteCmd(const QString &sCmd)

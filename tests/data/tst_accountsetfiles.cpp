@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
+
 using AccountSetFiles::PackStep;
 
 class TestAccountSetFiles : public QObject
@@ -22,7 +25,15 @@ class TestAccountSetFiles : public QObject
 
     static QStringList tempFiles(const QString &folder)
     {
-        return QDir(folder).entryList({QStringLiteral("JS*.tmp")}, QDir::Files | QDir::Hidden);
+        return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*-journal"), QStringLiteral("*-wal"),
+                                       QStringLiteral("*-shm")},
+                                      QDir::Files | QDir::Hidden);
+    }
+
+    static int clientCount(const QString &path)
+    {
+        auto db = Database::open(path);
+        return db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM Client")).value(0).toInt() : -1;
     }
 
     static QString integrity(const QString &path)
@@ -56,7 +67,6 @@ private slots:
     void cleanup()
     {
         AccountSetFiles::setPackFailureForTesting(PackStep::None);
-        AccountSetFiles::setPackRandomForTesting({});
     }
 
     void blankTemplateIsAnEmptyAccountSet()
@@ -271,36 +281,106 @@ private slots:
         QVERIFY(tempFiles(dir.path()).isEmpty());
     }
 
-    void compactionNeverTouchesOtherFiles()
+    // Another process holds the account set open in a transaction while the
+    // program closes it: compaction does not start, the other process's
+    // commit lands in the file, and a connection left open over a compaction
+    // can still write afterwards.
+    void compactionNeverLosesAnotherConnectionsCommit_data()
+    {
+        QTest::addColumn<QString>("transaction"); // what the other process has begun
+        QTest::newRow("writing") << "BEGIN; INSERT INTO Client (ClientName) VALUES ('另一进程写入的单位');";
+        QTest::newRow("reading") << "BEGIN; SELECT count(*) FROM Client;";
+    }
+    void compactionNeverLosesAnotherConnectionsCommit()
+    {
+        QFETCH(QString, transaction);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.cfz"));
+        QVERIFY(makeSparse(path));
+        const int clientsBefore = clientCount(path);
+
+        // This test program again, as another process with its own connection.
+        QProcess other;
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), path, transaction});
+        QVERIFY(other.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += other.readAll()).contains("ready") || other.state() != QProcess::Running,
+                                 10000);
+        QCOMPARE(other.state(), QProcess::Running);
+
+        const DbResult r = AccountSetFiles::packDatabase(path);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorNumber, int(DbError::Busy));
+        QVERIFY2(r.errorText.contains(QStringLiteral("正被另一个程序使用")), qPrintable(r.errorText));
+
+        other.write("commit\n");
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.exitCode(), 0);
+        const int added = transaction.contains(QStringLiteral("INSERT")) ? 1 : 0;
+        QCOMPARE(clientCount(path), clientsBefore + added);
+        QCOMPARE(integrity(path), QStringLiteral("ok"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.cfz")});
+    }
+
+    void idleConnectionWritesAfterCompaction()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.cfz"));
         QVERIFY(makeSparse(path));
-        // A file that happens to have the first temporary name is left alone.
-        const QString other = AccountSetFiles::packTempPath(path, 7);
-        QCOMPARE(QFileInfo(other).fileName(), QStringLiteral("JS7.tmp"));
-        {
-            QFile f(other);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("someone else's");
-        }
-        QList<quint32> numbers{7, 7, 70554};
-        AccountSetFiles::setPackRandomForTesting([&numbers] { return numbers.takeFirst(); });
-        QVERIFY(AccountSetFiles::packDatabase(path).ok);
-        QVERIFY(numbers.isEmpty());
-        QCOMPARE(AccountSetFixture::fileBytes(other), QByteArray("someone else's"));
-        QCOMPARE(tempFiles(dir.path()), QStringList{QStringLiteral("JS7.tmp")});
-        QCOMPARE(integrity(path), QStringLiteral("ok"));
+        auto kept = Database::open(path); // open, no transaction
+        QVERIFY(kept);
+        const qint64 before = QFileInfo(path).size();
+        const DbResult r = AccountSetFiles::packDatabase(path);
+        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QVERIFY(QFileInfo(path).size() < before);
+        const DbResult w = kept->execute(QStringLiteral("INSERT INTO Client (ClientName) VALUES ('压缩后写入')"));
+        QVERIFY2(w.ok, qPrintable(w.errorText));
+        kept.reset();
+        auto again = Database::open(path);
+        QVERIFY(again);
+        QCOMPARE(again->openRecordset(QStringLiteral("SELECT count(*) FROM Client WHERE ClientName = '压缩后写入'"))
+                     .value(0)
+                     .toInt(),
+                 1);
+    }
+
+    // A file or folder made read-only is left as it is, with a message that
+    // says so, also for an administrator (tests run as root in CI).
+    void readOnlyIsNotCompacted_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("read-only file") << false << "是只读文件";
+        QTest::newRow("read-only folder") << true << "文件夹不能写入";
+    }
+    void readOnlyIsNotCompacted()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.cfz"));
+        QVERIFY(makeSparse(path));
+        const QByteArray before = AccountSetFixture::fileBytes(path);
+        const QString locked = folder ? dir.path() : path;
+        const QFile::Permissions kept = QFile::permissions(locked);
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther
+                                                  | (folder ? QFile::ExeOwner | QFile::ExeUser : QFile::Permissions())));
+        const DbResult r = AccountSetFiles::packDatabase(path);
+        QFile::setPermissions(locked, kept);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorNumber, EACCES);
+        QVERIFY2(r.errorText.contains(expected), qPrintable(r.errorText));
+        QCOMPARE(AccountSetFixture::fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.cfz")});
     }
 
     void compactionFailureLeavesTheOriginal_data()
     {
         QTest::addColumn<int>("step");
-        QTest::newRow("choosing the temporary name") << int(PackStep::TempName);
+        QTest::newRow("checking the file") << int(PackStep::Check);
         QTest::newRow("opening the account set") << int(PackStep::OpenSource);
-        QTest::newRow("writing the compacted copy") << int(PackStep::VacuumInto);
-        QTest::newRow("flushing the copy") << int(PackStep::Flush);
-        QTest::newRow("replacing the original") << int(PackStep::Replace);
+        QTest::newRow("compacting") << int(PackStep::Vacuum);
     }
 
     void compactionFailureLeavesTheOriginal()
@@ -413,5 +493,41 @@ private slots:
     }
 };
 
-TAVO_TEST_MAIN(TestAccountSetFiles)
+namespace {
+
+// The other process of the compaction test: another program holding the
+// account set open in a transaction. "--hold PATH SQL": runs SQL (which
+// begins the transaction), says "ready", waits for a line on its input, then
+// commits. Exit code 0 only when everything, the commit included, succeeded.
+int holdTransaction(const char *path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 3;
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 4;
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 5;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--hold") == 0)
+        return holdTransaction(argv[2], argv[3]);
+    TestSupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    TestSupport::afterApplication();
+    TestAccountSetFiles tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_accountsetfiles.moc"

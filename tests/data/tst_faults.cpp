@@ -43,6 +43,10 @@ struct Writer
     std::function<bool(const QString &target)> isNewVersion;
     // Names of stray temporary files a killed write may leave beside target.
     QStringList strayPatterns;
+    // What the next reader does before it sees the file (empty: nothing). A
+    // write through a rollback journal leaves the journal when the disk fails
+    // under it; whoever opens the file next rolls it back.
+    std::function<void(const QString &target)> nextOpen;
 };
 
 // A sheet whose file is some 200 kB: a letter run's worth of text.
@@ -113,7 +117,8 @@ Writer compaction()
     w.isNewVersion = [](const QString &target) {
         return integrity(target) == QStringLiteral("ok") && rowCount(target, QStringLiteral("ARAP")) > 900;
     };
-    w.strayPatterns = {QStringLiteral("JS*.tmp"), QStringLiteral("JS*.tmp-journal")};
+    w.strayPatterns = {QStringLiteral("*.tmp"), QStringLiteral("*-journal")};
+    w.nextOpen = [](const QString &target) { (void)Database::open(target); };
     return w;
 }
 
@@ -360,7 +365,9 @@ private slots:
         }
         }
 
-        // The earlier file, byte for byte.
+        // The earlier file, byte for byte, as the next reader finds it.
+        if (w.nextOpen)
+            w.nextOpen(target);
         QCOMPARE(AccountSetFixture::fileBytes(target), earlier);
         QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         if (!killed) {

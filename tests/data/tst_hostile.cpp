@@ -221,7 +221,7 @@ private slots:
                        "  SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
                        "  SELECT x FROM c); END;"
                        "DELETE FROM ARAP; DELETE FROM BankSaving; DELETE FROM BankLoan;")
-            << Outcome::Works << QString();
+            << Outcome::Refused << QStringLiteral("帐套不会有的内容（触发器 wipe、触发器 grow、触发器 ext、触发器 spin）");
         // A trigger cannot name another file; one written into the schema behind
         // the engine's back is a damaged schema.
         QTest::newRow("trigger that attaches another file")
@@ -241,7 +241,18 @@ private slots:
                                     "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
                                     "SELECT 'ARAP' AS TableName, 'No' AS FieldName, x AS Caption, x AS Description "
                                     "FROM c;")
-            << Outcome::Works << QString();
+            << Outcome::Refused << QStringLiteral("帐套不会有的内容（视图 FieldProperty）");
+        // Work the engine would do behind every read: a column of 900 MB for
+        // each row, an index computed from the names.
+        QTest::newRow("generated column of a gigabyte")
+            << QByteArray()
+            << schema() + s(SomeRows)
+                   + QStringLiteral("ALTER TABLE ARAP ADD COLUMN big TEXT GENERATED ALWAYS AS "
+                                    "(printf('%.*c', 900000000, 'x')) VIRTUAL;")
+            << Outcome::Refused << QStringLiteral("帐套不会有的内容（生成列 ARAP.big）");
+        QTest::newRow("index on an expression")
+            << QByteArray() << schema() + s(SomeRows) + QStringLiteral("CREATE INDEX byName ON Client (lower(ClientName));")
+            << Outcome::Refused << QStringLiteral("帐套不会有的内容（表达式索引 byName）");
 
         const QString megabyte = QStringLiteral("replace(printf('%.*c', 1048576, 'x'), 'x', '长')");
         QTest::newRow("texts of a megabyte")
@@ -331,6 +342,79 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("客户.cfz")});
         QVERIFY(!QFileInfo::exists(QStringLiteral("other.cfz")));
+    }
+
+    // A file cut short (a copy that stopped at 99 %) or with a broken index
+    // is refused at open with a message that names it, before any figure is
+    // read from it: a damaged index returns no rows where there are some.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut at 99 %") << "cut";
+        QTest::newRow("index page overwritten") << "index";
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("客户.cfz"));
+        QString script = schema() + s(SomeRows) + QStringLiteral("BEGIN;");
+        for (int i = 0; i < 3000; ++i)
+            script += QStringLiteral("INSERT INTO ARAP (ClientID, ClientName, Note) VALUES (%1, '往来户%1', '%2');")
+                          .arg(i % 50)
+                          .arg(QString(60, u'注'));
+        script += QStringLiteral("COMMIT;");
+        QVERIFY(AccountSetFixture::runScript(path, script).isEmpty());
+        if (damage == QLatin1String("cut")) {
+            QFile f(path);
+            QVERIFY(f.resize(f.size() * 99 / 100 / 4096 * 4096));
+        } else {
+            // The first page of the index of ARAP.ClientID overwritten, as a bad sector would.
+            const qint64 root = count(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ARAP_ClientID'"));
+            const qint64 pageSize = count(path, QStringLiteral("PRAGMA page_size"));
+            QVERIFY(root > 1 && pageSize > 0);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((root - 1) * pageSize));
+            QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+        }
+        const QByteArray before = AccountSetFixture::fileBytes(path);
+        DbResult r;
+        QVERIFY(!Database::open(path, &r));
+        QCOMPARE(r.errorNumber, int(DbError::Damaged));
+        QVERIFY2(r.errorText.contains(QStringLiteral("已损坏")) && r.errorText.contains(path), qPrintable(r.errorText));
+        QVERIFY(!Database::open(path, &r, Database::OpenMode::ReadOnly));
+        QCOMPARE(r.errorNumber, int(DbError::Damaged));
+        QCOMPARE(AccountSetFixture::fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("客户.cfz")});
+    }
+
+    // An account set another tool left in WAL mode: opened for writing it
+    // goes back to a rollback journal; opened read-only it is read as it is.
+    // Either way nothing is left beside it.
+    void walAccountSet_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-write") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void walAccountSet()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("客户.cfz"));
+        QVERIFY(AccountSetFixture::runScript(path, schema() + s(SomeRows) + QStringLiteral("PRAGMA journal_mode = WAL;"))
+                    .isEmpty());
+        const auto journalByte = [&path] { return AccountSetFixture::fileBytes(path).at(18); };
+        QCOMPARE(int(journalByte()), 2);
+        {
+            DbResult r;
+            auto db = Database::open(path, &r, readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
+            QVERIFY2(db, qPrintable(r.errorText));
+            QCOMPARE(db->openRecordset(QStringLiteral("SELECT count(*) FROM Client")).value(0).toInt(), 3);
+        }
+        QCOMPARE(int(journalByte()), readOnly ? 2 : 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("客户.cfz")});
     }
 
     // A save (one transaction of row updates through the table by key) killed

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -214,12 +216,21 @@ private slots:
         QFETCH(bool, readOnlyOpen);
         const QString path = olderAccountSet();
         QVERIFY(!path.isEmpty());
-        if (!readOnlyOpen)
-            QFile::setPermissions(path, QFile::ReadOwner);
-        if (!readOnlyOpen && QFileInfo(path).isWritable())
-            QSKIP("running with rights that ignore file permissions");
+        // Readable by everybody, writable by nobody; the folder searchable.
+        if (!readOnlyOpen) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(QFileInfo(path).path(), QFile::permissions(QFileInfo(path).path())
+                                                              | QFile::ReadOther | QFile::ExeOther);
+        }
         const QByteArray bytes = AccountSetFixture::fileBytes(path);
         {
+            // Also as root, as CI runs: permissions are then what counts.
+            std::optional<TestSupport::OrdinaryUser> user;
+            if (!readOnlyOpen) {
+                user.emplace();
+                QFile probe(path);
+                QVERIFY(!probe.open(QIODevice::ReadWrite));
+            }
             DbResult r;
             auto db = Database::open(path, &r, readOnlyOpen ? Database::OpenMode::ReadOnly
                                                             : Database::OpenMode::ReadWrite);

@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -438,12 +441,19 @@ private slots:
             file = dir.path();
         if (what == QLatin1String("nofolder"))
             file = dir.filePath(QStringLiteral("old.pdf/new.pdf")); // below a file
-        if (what == QLatin1String("readonly"))
-            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        const bool ok = writer.write(file);
+        if (what == QLatin1String("readonly")) // searchable by everybody, writable by nobody
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser
+                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::ExeOther);
+        bool ok = false;
+        {
+            // Also as root, as CI runs: the folder's permissions are then what counts.
+            std::optional<TestSupport::OrdinaryUser> user;
+            if (what == QLatin1String("readonly"))
+                user.emplace();
+            ok = writer.write(file);
+        }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (what == QLatin1String("readonly") && ok)
-            QSKIP("running with rights that ignore folder permissions");
         QVERIFY(!ok);
         QVERIFY(!writer.errorString().isEmpty());
         QCOMPARE(writer.wasCancelled(), what == QLatin1String("cancel"));
@@ -453,6 +463,45 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
+    }
+
+    // A cell of ten million characters prints what a cell of its visible part
+    // prints, so the renderer lays out only what can be seen: the start of a
+    // left-aligned or wrapped text, the end of a right-aligned one, the middle
+    // of a centred one.
+    void longTextPrintsItsVisiblePart_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("left") << int(HAlign::Left) << false;
+        QTest::newRow("right") << int(HAlign::Right) << false;
+        QTest::newRow("centred") << int(HAlign::Center) << false;
+        QTest::newRow("wrapped") << int(HAlign::Left) << true;
+    }
+    void longTextPrintsItsVisiblePart()
+    {
+        QFETCH(int, align);
+        QFETCH(bool, wrap);
+        const QString unit = QStringLiteral("甲乙丙丁戊己庚辛壬癸ABCDEFGHIJ0123456789");
+        const QString huge = unit.repeated(10'000'000 / unit.size());
+        const auto page = [&](const QString &text) {
+            Sheet s(4, 6);
+            s.setColumnWidth(2, 2000);
+            s.setRowHeight(2, 600);
+            s.setCellText(2, 2, text);
+            s.setHAlign(SheetRange(2, 2), HAlign(align));
+            s.setWordWrap(SheetRange(2, 2), wrap);
+            s.setCellText(4, 2, QStringLiteral("右"));
+            const PageLayout layout(s);
+            SheetRenderer renderer(s, layout);
+            return renderedPage(renderer, layout, 0);
+        };
+        // What any width of this page can show: far fewer than these.
+        constexpr int Shown = 20'000;
+        const QString part = HAlign(align) == HAlign::Right    ? huge.right(Shown)
+                             : HAlign(align) == HAlign::Center ? huge.mid((huge.size() - Shown) / 2, Shown)
+                                                               : huge.left(Shown);
+        QCOMPARE(page(huge), page(part));
     }
 
     void rendersOnImages()

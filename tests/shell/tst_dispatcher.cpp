@@ -166,8 +166,8 @@ private slots:
             for (BarTool *tool : band->tools()) {
                 if (!tool->action() || tool->kind() == BarTool::Kind::Separator
                     || tool->kind() == BarTool::Kind::Combo || tool->kind() == BarTool::Kind::Label
-                    || tool->kind() == BarTool::Kind::WindowList)
-                    continue;
+                    || tool->kind() == BarTool::Kind::WindowList || !tool->action()->isEnabled())
+                    continue; // not clickable (a greyed entry such as an empty 最近使用)
                 clicked.clear();
                 tool->action()->trigger();
                 QCOMPARE(clicked.count(), 1);

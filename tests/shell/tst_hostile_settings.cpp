@@ -3,6 +3,9 @@
 // count it can hold, and neither fails on what the file holds.
 #include "TestSupport.h"
 
+#include "shell/Application.h"
+#include "shell/ScriptedDialogs.h"
+#include "shell/mdlGlobalHZ.h"
 #include "shell/Units.h"
 #include "shell/WindowPlacement.h"
 #include "shell/cMRUFileList.h"
@@ -40,6 +43,44 @@ class TestHostileSettings : public QObject
     }
 
 private slots:
+    // A settings file that cannot be read (here a folder stands where the
+    // file should be, which no user, root included, can read as a file): the
+    // program starts with its defaults and says so once.
+    void unreadableSettingsAreReported_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("readable") << false;
+        QTest::newRow("unreadable") << true;
+    }
+    void unreadableSettingsAreReported()
+    {
+        QFETCH(bool, unreadable);
+        const QString path = writeSettings("[Windows]\nState=0\n");
+        QVERIFY(!path.isEmpty());
+        if (unreadable) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        }
+        ScriptedDialogsGuard guard;
+        {
+            Application app;
+            gApplication = &app;
+            app.StartUp();
+            QApplication::processEvents();
+            gApplication = nullptr;
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        if (!unreadable) {
+            QVERIFY(guard.dialogs.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(guard.dialogs.shown.size(), 1);
+        QVERIFY2(guard.dialogs.shown[0].text.contains(QStringLiteral("无法读取设置文件")),
+                 qPrintable(guard.dialogs.shown[0].text));
+        QVERIFY(guard.dialogs.shown[0].text.contains(QStringLiteral("默认设置")));
+    }
+
     void placement_data()
     {
         QTest::addColumn<QByteArray>("file");

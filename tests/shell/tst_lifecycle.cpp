@@ -703,11 +703,9 @@ private slots:
     void compactionFailureKeepsTheOriginal_data()
     {
         QTest::addColumn<AccountSetFiles::PackStep>("step");
-        QTest::newRow("temporary name") << AccountSetFiles::PackStep::TempName;
+        QTest::newRow("checking the file") << AccountSetFiles::PackStep::Check;
         QTest::newRow("open") << AccountSetFiles::PackStep::OpenSource;
-        QTest::newRow("vacuum into") << AccountSetFiles::PackStep::VacuumInto;
-        QTest::newRow("flush") << AccountSetFiles::PackStep::Flush;
-        QTest::newRow("replace") << AccountSetFiles::PackStep::Replace;
+        QTest::newRow("vacuum") << AccountSetFiles::PackStep::Vacuum;
     }
     void compactionFailureKeepsTheOriginal()
     {

@@ -46,7 +46,9 @@ for run in 1 2 3; do
   xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then echo "run $run: the program did not close on Alt+F4" >&2; exit 1; fi
+  rc=0; wait "$app" || rc=$?
   app=""
+  if [ "$rc" -ne 0 ]; then echo "run $run: the program ended with exit code $rc" >&2; cat "$work/app$run.log" >&2; exit 1; fi
   sizes+=("$(stored)")
   echo "run $run: ${sizes[-1]}"
 done

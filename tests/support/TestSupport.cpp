@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace TestSupport {
 
 namespace {
@@ -68,6 +74,38 @@ QString testData(const QString &relative)
 QString sourcePath(const QString &relative)
 {
     return QString::fromUtf8(TAVO_SOURCE_DIR) + "/" + relative;
+}
+
+namespace {
+std::vector<gid_t> g_savedGroups;
+}
+
+OrdinaryUser::OrdinaryUser()
+{
+    constexpr uid_t Nobody = 65534;
+    constexpr gid_t NoGroup = 65534;
+    if (::geteuid() != 0)
+        return;
+    // The groups too: root's group would otherwise grant the group's rights.
+    const int n = ::getgroups(0, nullptr);
+    g_savedGroups.assign(size_t(std::max(n, 0)), 0);
+    if (n > 0)
+        ::getgroups(n, g_savedGroups.data());
+    const gid_t none[1] = {NoGroup};
+    if (::setgroups(1, none) != 0 || ::setegid(NoGroup) != 0)
+        qFatal("could not take the groups of an ordinary user");
+    m_dropped = ::seteuid(Nobody) == 0; // the saved user stays root, to come back
+    if (!m_dropped)
+        qFatal("could not become an ordinary user");
+}
+
+OrdinaryUser::~OrdinaryUser()
+{
+    if (!m_dropped)
+        return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0
+        || ::setgroups(g_savedGroups.size(), g_savedGroups.data()) != 0)
+        qFatal("could not return to the user the tests run as");
 }
 
 } // namespace TestSupport

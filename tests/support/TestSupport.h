@@ -37,6 +37,23 @@ inline void keepPicture(QWidget *w, const QString &name)
         QVERIFY(shot.save(dir + "/" + name + ".png"));
 }
 
+// While it lives, the process checks file permissions as an ordinary user
+// would: run as root (as CI runs), the effective user becomes "nobody", so
+// that a file or folder without write permission really cannot be written;
+// otherwise it changes nothing. Files and folders the check must reach have
+// to be readable (and folders searchable) by others.
+class OrdinaryUser
+{
+public:
+    OrdinaryUser();
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+private:
+    bool m_dropped = false;
+};
+
 } // namespace TestSupport
 
 #define TAVO_TEST_MAIN(TestObject)                                                                 \
