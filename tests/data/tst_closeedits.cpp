@@ -1,6 +1,6 @@
 // A cell still being typed in when its window goes away, by every way a user
-// closes it: the close box, 文件 > 关闭, 全部关闭, 退出, a recent file and
-// another account set opened from the dialog. The typing counts as a change:
+// closes it: its close box, 文件 > 关闭, 全部关闭, 退出, the main window's
+// close box, a recent file and another account set opened from the dialog. The typing counts as a change:
 // the closing question is asked, Yes writes it into the account set, No
 // leaves the file as it was, Cancel keeps the window with the typing.
 
@@ -146,7 +146,8 @@ private slots:
         QTest::addColumn<int>("answer");
         const std::pair<const char *, int> answers[] = {
             {"Yes", QMessageBox::Yes}, {"No", QMessageBox::No}, {"Cancel", QMessageBox::Cancel}};
-        for (const char *way : {"close box", "文件 > 关闭", "全部关闭", "退出", "recent file", "打开帐套"})
+        for (const char *way :
+             {"close box", "文件 > 关闭", "全部关闭", "退出", "main window's close box", "recent file", "打开帐套"})
             for (const auto &[name, answer] : answers)
                 QTest::addRow("%s, %s", way, name) << QString::fromUtf8(way) << answer;
     }
@@ -181,6 +182,8 @@ private slots:
             main()->AB()->tool(QStringLiteral("toolCloseAll"))->action()->trigger();
         } else if (way == QLatin1String("退出")) {
             main()->AB()->tool(QStringLiteral("toolExit"))->action()->trigger();
+        } else if (way == QLatin1String("main window's close box")) {
+            main()->close();
         } else if (way == QLatin1String("recent file")) {
             BarTool *recent = recentTool(second);
             QVERIFY(recent);
@@ -213,7 +216,7 @@ private slots:
             QCOMPARE(readFile(first, query), Typed);
         } else {
             QVERIFY(!counterpartyEditor(main()) || counterpartyEditor(main()) != window.data());
-            if (way == QLatin1String("退出"))
+            if (way == QLatin1String("退出") || way == QLatin1String("main window's close box"))
                 QVERIFY(!main()->isVisible());
             if (way == QLatin1String("全部关闭"))
                 QVERIFY(!gDatabase);
