@@ -199,6 +199,14 @@ bool isValidDateText(const QString &text)
     return parseDateTime(text).isValid();
 }
 
+bool startsWithImpossibleDate(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*(\d{4})\s*(?:[-/.]|年)\s*(\d{1,2})\s*(?:[-/.]|月)\s*(\d{1,2})(?!\d))"));
+    const auto m = shape.match(text);
+    return m.hasMatch() && !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+}
+
 DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *stored)
 {
     const bool isNull = !value.isValid() || value.isNull();

@@ -31,6 +31,9 @@ bool roundToInt32(double value, qint32 *result);
 QDate parseDate(const QString &text);
 QDateTime parseDateTime(const QString &text);
 bool isValidDateText(const QString &text);
+// True when the text begins with a year, a month and a day (in any of the
+// forms above) that make no date, like "2025年2月30日" or "2025-13-01".
+bool startsWithImpossibleDate(const QString &text);
 
 // The value to store for a field, checked against its type: numbers from
 // numbers or numeric text (grouping commas allowed), Yes/No from booleans,

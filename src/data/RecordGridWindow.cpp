@@ -346,6 +346,10 @@ RecordGridWindow::SaveAnswer RecordGridWindow::askToSave()
 
 void RecordGridWindow::closeEvent(QCloseEvent *event)
 {
+    // Whatever way the window is closed (its close box, the menus, another
+    // account set, the end of the program), a cell still being typed in is a
+    // change like any other: it goes into the grid before the question.
+    endEditBeforeSave();
     if (!Modified || askToSave() != SaveAnswer::Stay)
         event->accept();
     else
@@ -354,6 +358,7 @@ void RecordGridWindow::closeEvent(QCloseEvent *event)
 
 void RecordGridWindow::cmdNext_Click()
 {
+    endEditBeforeSave();
     if (Modified)
         askToSave();
     if (Modified)

@@ -1,9 +1,9 @@
 #include "data/RecordSaver.h"
 
 #include "data/Database.h"
-#include "data/FieldValues.h"
 #include "data/RowWriter.h"
 #include "data/TableRecordset.h"
+#include "data/TypedCells.h"
 #include "grid/Sheet.h"
 
 #include <QDate>
@@ -71,7 +71,12 @@ QString RecordSaver::missingValueText(const QString &header)
 
 QString RecordSaver::notANumberText(const QString &header, const QString &text)
 {
-    return QStringLiteral("[") + header + QStringLiteral("]应输入数字，“") + text + QStringLiteral("”不是数字。");
+    return TypedCells::notANumberText(header, text);
+}
+
+QString RecordSaver::notADateText(const QString &header, const QString &text)
+{
+    return TypedCells::notADateText(header, text);
 }
 
 RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
@@ -129,29 +134,27 @@ RecordSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
                 }
                 if (rules.values == RecordSaveRules::Values::Text) {
                     value = text;
-                } else if (isFloating(field.type)) {
-                    if (text.trimmed().isEmpty()) {
-                        value = QVariant();
-                    } else if (const std::optional<double> v = sheet.cellValue(c, row)) {
-                        value = *v;
+                } else if (isFloating(field.type) || field.type == FieldType::Date) {
+                    // An emptied cell clears the field. Anything but a number
+                    // or a date that exists (2025-02-30 does not) stops the
+                    // save at its cell, as in every grid: dropping it would
+                    // lose what the user typed without a word.
+                    QString refused;
+                    if (field.type == FieldType::Date) {
+                        const TypedCells::Read<QDate> d = TypedCells::date(sheet, c, row);
+                        refused = d.error;
+                        if (d.value)
+                            value = *d.value;
                     } else {
-                        r.result = DbResult::failure(notANumberText(sheet.columnHeaderText(c), text),
-                                                     DbError::ConversionError);
+                        const TypedCells::Read<double> n = TypedCells::number(sheet, c, row);
+                        refused = n.error;
+                        if (n.value)
+                            value = *n.value;
+                    }
+                    if (!refused.isEmpty()) {
+                        r.result = DbResult::failure(refused, DbError::ConversionError);
                         r.col = c;
                         return r;
-                    }
-                } else if (field.type == FieldType::Date) {
-                    // A date is written only when the cell holds one; an
-                    // emptied cell clears the date.
-                    if (text.trimmed().isEmpty()) {
-                        value = QVariant();
-                    } else {
-                        QDate date = sheet.cellDate(c, row);
-                        if (!date.isValid())
-                            date = FieldValues::parseDate(text.trimmed());
-                        if (!date.isValid())
-                            continue;
-                        value = date;
                     }
                 } else {
                     value = text;

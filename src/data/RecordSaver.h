@@ -21,7 +21,9 @@ struct RecordSaveRules
     enum class HiddenColumns { NewRecordsFromItemData, AlwaysFromCell };
     // Values: the master editor writes every field from the cell text; the
     // other windows write Double fields from the cell's plain numeric value
-    // and Date fields only from a valid date.
+    // and Date fields from the date the cell holds; a cell that holds no
+    // number or no date (one that does not exist, like 2025-02-30) stops the
+    // save at that cell.
     enum class Values { Text, Typed };
 
     RecordMarkStore marks = RecordMarkStore::RowHeader;
@@ -38,12 +40,12 @@ struct RecordSaveRules
     // numbers as numbers.
     static RecordSaveRules balances(int lastRow);
     // Deposits and loans: marks in the row header, the hidden BankID always
-    // written, numbers as numbers, dates only when valid.
+    // written, numbers as numbers, dates as dates.
     static RecordSaveRules bankLines(int lastRow);
 };
 
 // Outcome of a save: success, or the reason it stopped and, when the reason
-// is a cell (a missing required value, a number that is none), that cell.
+// is a cell (a missing required value, a number or a date that is none), that cell.
 struct RecordSaveResult
 {
     DbResult result;
@@ -92,6 +94,8 @@ public:
     static QString missingValueText(const QString &header);
     // The message for text in a number column that is no number.
     static QString notANumberText(const QString &header, const QString &text);
+    // The message for text in a date column that is no date.
+    static QString notADateText(const QString &header, const QString &text);
 
 private:
     std::shared_ptr<Database> m_db;

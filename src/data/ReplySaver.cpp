@@ -3,7 +3,7 @@
 #include "data/AccountSetSchema.h"
 #include "data/ControlSheetLayout.h"
 #include "data/Database.h"
-#include "data/FieldValues.h"
+#include "data/TypedCells.h"
 #include "data/ReplyTable.h"
 #include "grid/Sheet.h"
 
@@ -36,34 +36,29 @@ RowValues valuesOf(const Sheet &sheet, int row)
     RowValues out;
     for (int col : typedColumns()) {
         const QString text = sheet.cellText(col, row);
-        const QString trimmed = text.trimmed();
         const QString header = sheet.columnHeaderText(col);
         QVariant value;
         if (isCheck(col)) {
             const std::optional<double> v = sheet.cellValue(col, row);
             value = v && *v != 0 ? 1 : 0;
         } else if (isAmount(col)) {
-            if (!trimmed.isEmpty()) {
-                const std::optional<double> v = sheet.cellValue(col, row);
-                if (!v) {
-                    out.badCol = col;
-                    out.error = ReplySaver::notANumberText(header, text);
-                    return out;
-                }
-                value = *v;
+            const TypedCells::Read<double> v = TypedCells::number(sheet, col, row);
+            if (v.refused()) {
+                out.badCol = col;
+                out.error = v.error;
+                return out;
             }
+            if (v.value)
+                value = *v.value;
         } else if (isDate(col)) {
-            if (!trimmed.isEmpty()) {
-                QDate date = sheet.cellDate(col, row);
-                if (!date.isValid())
-                    date = FieldValues::parseDate(trimmed);
-                if (!date.isValid()) {
-                    out.badCol = col;
-                    out.error = ReplySaver::notADateText(header, text);
-                    return out;
-                }
-                value = date.toString(QStringLiteral("yyyy-MM-dd"));
+            const TypedCells::Read<QDate> d = TypedCells::date(sheet, col, row);
+            if (d.refused()) {
+                out.badCol = col;
+                out.error = d.error;
+                return out;
             }
+            if (d.value)
+                value = d.value->toString(QStringLiteral("yyyy-MM-dd"));
         } else {
             const int max = maxLength(col);
             if (max > 0 && text.size() > max) {
@@ -112,13 +107,12 @@ ReplySaver::ReplySaver(std::shared_ptr<Database> db, LetterKind kind) : m_db(std
 
 QString ReplySaver::notANumberText(const QString &header, const QString &text)
 {
-    return QStringLiteral("[") + header + QStringLiteral("]应输入数字，“") + text + QStringLiteral("”不是数字。");
+    return TypedCells::notANumberText(header, text);
 }
 
 QString ReplySaver::notADateText(const QString &header, const QString &text)
 {
-    return QStringLiteral("[") + header + QStringLiteral("]应输入日期（如 2025-01-31），“") + text
-           + QStringLiteral("”不是日期。");
+    return TypedCells::notADateText(header, text);
 }
 
 QString ReplySaver::tooLongText(const QString &header, int maxLength)

@@ -4,6 +4,7 @@
 #include "data/FieldValues.h"
 #include "data/Recordset.h"
 #include "data/Statements.h"
+#include "data/TypedCells.h"
 #include "shell/Application.h"
 #include "shell/Dialogs.h"
 #include "shell/Units.h"
@@ -212,6 +213,10 @@ bool frmBaseInfHZ::SaveBaseInfo()
         return refuse(QStringLiteral("客户名称不能为空！"), txtCompany);
     if (FieldValues::leadingNumber(txtYear->text()) == 0)
         return refuse(QStringLiteral("业务年度不能为空！"), txtYear);
+    // The cut-off date goes into every letter: a day that does not exist is
+    // refused as in the grids, not printed.
+    if (FieldValues::startsWithImpossibleDate(txtYear->text()))
+        return refuse(TypedCells::notADateText(QStringLiteral("业务年度"), txtYear->text()), txtYear);
     if (txtFirmName->text().isEmpty())
         return refuse(QStringLiteral("事务所名称不能为空！"), txtFirmName);
     if (txtAddress->text().isEmpty())

@@ -3,6 +3,7 @@
 target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RecordMarks.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordMarks.h
   ${CMAKE_CURRENT_LIST_DIR}/RecordSaver.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordSaver.h
+  ${CMAKE_CURRENT_LIST_DIR}/TypedCells.cpp ${CMAKE_CURRENT_LIST_DIR}/TypedCells.h
   ${CMAKE_CURRENT_LIST_DIR}/RecordGridFill.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordGridFill.h
 )
 target_sources(tavo_widgets PRIVATE

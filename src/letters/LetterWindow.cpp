@@ -38,6 +38,8 @@ constexpr int NextHeight = 390;
 
 const QString OpeningHint = QStringLiteral("如果必要，你可以先修改信件模版和信封模版，以符合您的要求");
 const QString SavedHint = QStringLiteral("模版修改已经保存");
+const QString OutputNotKeptNote = QStringLiteral(
+    "(“是”只保存信件模版和信封模版，生成的信件内容和信封内容中的修改不会保存；要留下它们，请先用“另存/导出”存成文件。)");
 
 // Runs one step; a step that fails is skipped.
 template <class F>
@@ -87,13 +89,15 @@ LetterWindow::LetterWindow(const Design &design, QWidget *parent) : QWidget(pare
     SpdData2->setObjectName(QStringLiteral("SpdData2"));
     SpdData2->hide();
 
-    // The letter sheet's edits count as changes of the templates; the
-    // envelope sheet's do not (see Modified).
-    connect(SpdData, &GridView::cellChanged, this, [this](int, int) { Modified = true; });
-    connect(SpdData, &GridView::editModeChanged, this, [this](int, int, bool mode, bool changeMade) {
-        if (!mode && changeMade)
-            Modified = true;
-    });
+    // An edit of either sheet, on any tab, is a change the closing question
+    // must know about (see Modified and editedOutput).
+    for (GridView *spread : {SpdData, SpdData2}) {
+        connect(spread, &GridView::cellChanged, this, [this](int, int) { noteChange(); });
+        connect(spread, &GridView::editModeChanged, this, [this](int, int, bool mode, bool changeMade) {
+            if (!mode && changeMade)
+                noteChange();
+        });
+    }
     for (GridView *spread : {SpdData, SpdData2}) {
         connect(spread, &GridView::keyDown, this,
                 [this, spread](int key, Qt::KeyboardModifiers, bool &handled) { spd_KeyDown(spread, key, handled); });
@@ -280,6 +284,13 @@ bool LetterWindow::saveSheet(const Sheet &sheet, const QString &path)
     return false;
 }
 
+void LetterWindow::noteChange()
+{
+    Modified = true;
+    if (selectedTab() >= LetterContentTab)
+        m_editedOutput = true;
+}
+
 bool LetterWindow::SaveTemplates()
 {
     // Each template is written as a whole or not at all; a file that cannot
@@ -291,6 +302,7 @@ bool LetterWindow::SaveTemplates()
     if (!saveSheet(envelopeSheet(), envelopeSavePath()))
         return false;
     Modified = false;
+    m_editedOutput = false;
     if (gApplication)
         gApplication->WaitWindow(SavedHint, 3000);
     return true;
@@ -299,6 +311,16 @@ bool LetterWindow::SaveTemplates()
 QString LetterWindow::saveQuestion() const
 {
     return windowTitle() + QStringLiteral(":已经改变,保存修改吗?");
+}
+
+QString LetterWindow::closingQuestion() const
+{
+    if (!m_editedOutput)
+        return saveQuestion();
+    // Saving puts the sheets back to their templates first, so what was
+    // changed in the generated letters and envelopes cannot be kept: "是"
+    // must not look as if it kept them.
+    return saveQuestion() + QLatin1Char('\n') + OutputNotKeptNote;
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -331,8 +353,7 @@ void LetterWindow::spd_KeyDown(GridView *spread, int key, bool &handled)
     tolerant([&] {
         const SheetRange block = spread->selection();
         spread->sheet().clearRange(block, true);
-        if (spread == SpdData)
-            Modified = true;
+        noteChange();
     });
     handled = true;
 }
@@ -355,12 +376,9 @@ void LetterWindow::AttachPainter()
     painter->setActsWhen([this] { return isActiveLetterWindow(); });
     if (frmMain *main = mainWindow())
         painter->setAB(main->AB());
-    // Formatting the letter template, or inserting and deleting its rows and
-    // columns, changes it as much as typing does.
-    connect(painter, &cSpreadPainter::sheetChanged, this, [this, painter] {
-        if (painter->SpreadControl() == SpdData)
-            Modified = true;
-    });
+    // Formatting a sheet, or inserting and deleting its rows and columns,
+    // changes it as much as typing does.
+    connect(painter, &cSpreadPainter::sheetChanged, this, [this] { noteChange(); });
     if (isActiveLetterWindow())
         painter->FillFont();
     m_painter = painter;
@@ -424,8 +442,12 @@ void LetterWindow::Form_Activate()
 
 void LetterWindow::closeEvent(QCloseEvent *event)
 {
+    // A cell still being typed in is a change like any other.
+    for (GridView *spread : {SpdData, SpdData2})
+        if (spread->editMode())
+            spread->setEditMode(false);
     if (Modified) {
-        const auto answer = Dialogs::show(this, saveQuestion(), Dialogs::Icon::Question,
+        const auto answer = Dialogs::show(this, closingQuestion(), Dialogs::Icon::Question,
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
             event->ignore();

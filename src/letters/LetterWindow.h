@@ -56,7 +56,8 @@ public:
     qint32 MaxRowEnv = 0;
     // The tab shown last (1 to 4); 0 until the first tab switch.
     qint16 LastTab = 0;
-    // The letter sheet changed since the window opened or the templates were saved.
+    // A sheet was changed (on any tab) since the window opened or the
+    // templates were saved: closing asks whether to save the templates.
     bool Modified = false;
 
     // --- commands ----------------------------------------------------------------
@@ -78,8 +79,15 @@ public:
     int selectedTab() const;
     void selectTab(int k);
 
-    // The closing question: the caption followed by ":已经改变,保存修改吗?".
+    // The caption followed by ":已经改变,保存修改吗?".
     QString saveQuestion() const;
+    // The question asked on closing: saveQuestion(), and, once generated
+    // letters or envelopes were edited, a note that saving keeps only the
+    // templates.
+    QString closingQuestion() const;
+    // True when the generated letters or envelopes were edited since the
+    // templates were last saved.
+    bool editedOutput() const { return m_editedOutput; }
     // The painter now bound to the format tool bar (a new one at every
     // activation and tab switch).
     cSpreadPainter *painter() const;
@@ -127,10 +135,13 @@ private:
     frmMain *mainWindow() const;
     int px(int twips) const;
     bool saveSheet(const Sheet &sheet, const QString &path);
+    // A user's edit of either sheet on the tab shown.
+    void noteChange();
 
     Design m_design;
     MergeMaps m_maps; // CollVar/CollVarName and CollField/CollFieldName
     QPointer<cSpreadPainter> m_painter;
     bool m_activeChild = false;
     bool m_switching = false;
+    bool m_editedOutput = false;
 };

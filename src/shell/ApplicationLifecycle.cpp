@@ -5,6 +5,7 @@
 #include "data/AccountSetFiles.h"
 #include "data/AccountSetSchema.h"
 #include "data/Database.h"
+#include "shell/AccountSetFolder.h"
 #include "shell/Dialogs.h"
 #include "shell/cMRUFileList.h"
 #include "shell/frmMain.h"
@@ -89,9 +90,11 @@ void Application::NewBlankAccount()
     request.defaultSuffix = AccountSetSuffix;
     request.confirmOverwrite = true;
     request.selectedFilter = &entry;
+    request.directory = AccountSetFolder::last();
     const QString chosen = Dialogs::instance().saveFile(main, request);
     if (chosen.isEmpty())
         return;
+    AccountSetFolder::remember(mdlCommon::TrimAtNull(chosen));
 
     const QString target = mdlCommon::TrimAtNull(chosen);
     const QString openSet = openAccountSetPath();
@@ -121,9 +124,13 @@ void Application::DoOpenDBDlg()
     request.defaultSuffix = AccountSetSuffix;
     request.confirmOverwrite = false;
     request.selectedFilter = &entry;
+    // Both dialogs start where the user last chose an account set.
+    request.directory = AccountSetFolder::last();
     const QString chosen = Dialogs::instance().openFile(mainWindow(), request);
-    if (!chosen.isEmpty())
-        DoOpenDB(chosen);
+    if (chosen.isEmpty())
+        return;
+    AccountSetFolder::remember(chosen);
+    DoOpenDB(chosen);
 }
 
 void Application::DoOpenDB(const QString &sFileName)

@@ -1,5 +1,7 @@
 #include "shell/Dialogs.h"
 
+#include <QRegularExpression>
+
 namespace {
 Dialogs *&current()
 {
@@ -48,6 +50,15 @@ QMessageBox::StandardButton QtDialogs::message(QWidget *parent, const QString &t
 }
 
 namespace {
+// The extension of a filter entry's first pattern: "HTML网页 (*.html)" -> "html";
+// "" for an entry of all files.
+QString filterSuffix(const QString &entry)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9]+))"));
+    const QRegularExpressionMatch m = pattern.match(entry);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString runFileDialog(QWidget *parent, const Dialogs::FileRequest &r, QFileDialog::AcceptMode mode)
 {
     QFileDialog dlg(parent, r.title, r.directory, r.filter);
@@ -58,6 +69,14 @@ QString runFileDialog(QWidget *parent, const Dialogs::FileRequest &r, QFileDialo
         dlg.selectNameFilter(*r.selectedFilter);
     if (!r.defaultSuffix.isEmpty())
         dlg.setDefaultSuffix(r.defaultSuffix);
+    if (r.suffixFollowsFilter) {
+        // A name typed without an extension gets the one of the entry the
+        // user picks, so the dialog's own overwrite question names the file
+        // that will be written.
+        const auto follow = [&dlg](const QString &entry) { dlg.setDefaultSuffix(filterSuffix(entry)); };
+        follow(dlg.selectedNameFilter());
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     if (r.selectedFilter)

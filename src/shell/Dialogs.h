@@ -15,6 +15,7 @@ public:
         QString title;
         QString filter;          // Qt form: "卓衡审计函证帐套 (*.cfz);;所有文件 (*.*)"
         QString defaultSuffix;   // added to a name typed without one
+        bool suffixFollowsFilter = false; // the suffix added is that of the entry chosen
         QString directory;
         bool confirmOverwrite = true;
         QString *selectedFilter = nullptr; // in: the entry to start on; out: the entry chosen

@@ -3,6 +3,7 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mdlCommon.cpp ${CMAKE_CURRENT_LIST_DIR}/mdlCommon.h
   ${CMAKE_CURRENT_LIST_DIR}/WaitWindowLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/WaitWindowLayout.h
   ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.h
+  ${CMAKE_CURRENT_LIST_DIR}/AccountSetFolder.cpp ${CMAKE_CURRENT_LIST_DIR}/AccountSetFolder.h
 )
 target_sources(tavo_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp ${CMAKE_CURRENT_LIST_DIR}/Application.h

@@ -354,10 +354,13 @@ private slots:
         QTest::newRow("a date") << "2025-3-4" << "2025-03-04";
         QTest::newRow("no date") << "下个月" << "";
     }
+    // A date is stored as a date; text that is no date stops the save with
+    // the column named, and the new row waits in the grid.
     void loanDateOnlyWhenValid()
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
+        ScriptedDialogsGuard guard;
         QVERIFY(start());
         RecordGridWindow *w = dataWindow("frmBankLoadInput");
         Sheet &s = w->spdData->sheet();
@@ -369,6 +372,16 @@ private slots:
         w->setRowModified(1);
         w->Modified = true;
         w->Execute("Save");
+        if (stored.isEmpty()) {
+            QCOMPARE(guard.dialogs.lastText(), QStringLiteral("[借款日期]应输入日期（如 2025-01-31），“下个月”不是日期。"));
+            QVERIFY(w->Modified);
+            QCOMPARE(w->spdData->activeColumn(), 7);
+            QCOMPARE(w->spdData->activeRow(), 1);
+            QCOMPARE(s.cellText(7, 1), typed);
+            QVERIFY(f->rows("select StartDate from BankLoan where BankAccount='L-NEW'").isEmpty());
+            return;
+        }
+        QVERIFY(guard.dialogs.shown.isEmpty());
         QVERIFY(!w->Modified);
         QCOMPARE(f->rows("select ifnull(StartDate,'') from BankLoan where BankAccount='L-NEW'"), QStringList{stored});
     }

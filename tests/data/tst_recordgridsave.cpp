@@ -300,9 +300,6 @@ private slots:
                                                   << "0012" << "0012" << "text";
         QTest::newRow("valid loan date") << "BankLoan" << Statements::SelectBankLoan << "StartDate" << "LoanID" << 3
                                          << "2025/2/3" << "2025-02-03" << "text";
-        QTest::newRow("loan date that is no date: not stored") << "BankLoan" << Statements::SelectBankLoan
-                                                               << "StartDate" << "LoanID" << 3 << "明年"
-                                                               << "2025-01-15" << "text";
         QTest::newRow("emptied loan date is cleared") << "BankLoan" << Statements::SelectBankLoan << "EndDate"
                                                       << "LoanID" << 3 << "" << "" << "null";
         QTest::newRow("rate stays text") << "BankSaving" << Statements::SelectBankSaving << "Rate" << "SavingID" << 1
@@ -340,6 +337,50 @@ private slots:
         QCOMPARE(s.rowHeaderText(row), QStringLiteral("0"));
         const QString q = QStringLiteral("select [%1], typeof([%1]) from %2 where %3=%4").arg(field, table, keyField).arg(key);
         QCOMPARE(rows(*db, q), QStringList{stored + "|" + storedType});
+    }
+
+    // A loan date that is no date, or a day that does not exist, is not
+    // dropped: the save stops at its cell with the column named, the stored
+    // date stays and the row keeps its mark.
+    void loanDateThatIsNoDateStopsTheSave_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("words") << "StartDate" << "明年" << "[借款日期]应输入日期（如 2025-01-31），“明年”不是日期。";
+        QTest::newRow("30 February") << "StartDate" << "2025-02-30"
+                                     << "[借款日期]应输入日期（如 2025-01-31），“2025-02-30”不是日期。";
+        QTest::newRow("month 13") << "EndDate" << "2026/13/1"
+                                  << "[还款日期]应输入日期（如 2025-01-31），“2026/13/1”不是日期。";
+    }
+    void loanDateThatIsNoDateStopsTheSave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        auto db = openSet({"banks"});
+        QVERIFY(db);
+        Sheet s = filled(Statements::SelectBankLoan);
+        s.setColumnHidden(1, true);
+        s.setColumnHidden(2, true);
+        int col = 0;
+        for (int c = 1; c <= s.columnCount(); ++c)
+            if (s.columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
+                col = c;
+        const int row = rowOf(s, 1, QStringLiteral("3"));
+        QVERIFY(col > 0 && row > 0);
+        const QStringList before = rows(*db, "select StartDate, EndDate, Money from BankLoan where LoanID=3");
+        s.setCellText(col, row, typed);
+        s.setCellText(6, row, QStringLiteral("1"));
+        RecordMarks::setModified(s, row, RecordMarkStore::RowHeader, true);
+        const RecordSaveResult r = RecordSaver(db, "BankLoan").save(s, RecordSaveRules::bankLines(s.rowCount()));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorText(), message);
+        QCOMPARE(r.col, col);
+        QCOMPARE(r.row, row);
+        QCOMPARE(rows(*db, "select StartDate, EndDate, Money from BankLoan where LoanID=3"), before);
+        QCOMPARE(s.rowHeaderText(row), QStringLiteral("1"));
+        QCOMPARE(s.cellText(col, row), typed);
     }
 
     void badValuesStopWithTheCell_data()

@@ -73,6 +73,7 @@ private slots:
         QCOMPARE(r.title, QStringLiteral("另存/导出"));
         QCOMPARE(r.filter, QStringLiteral("Excel文件 (*.xlsx);;HTML网页 (*.html);;XML超文本 (*.xml);;文本文件 (*.txt)"));
         QCOMPARE(r.defaultSuffix, QStringLiteral("xlsx"));
+        QVERIFY(r.suffixFollowsFilter);
         QVERIFY(r.confirmOverwrite);
         QVERIFY(r.directory.isEmpty());
         QVERIFY(r.selectedFilter != nullptr);
@@ -86,25 +87,29 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("first entry, Excel") << QString() << "a.xlsx" << QByteArray("PK\x03\x04");
-        QTest::newRow("Excel into .txt") << ExcelEntry << "b.txt" << QByteArray("PK\x03\x04");
-        QTest::newRow("HTML into .xlsx") << HtmlEntry << "c.xlsx" << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("XML into .html") << XmlEntry << "d.html" << QByteArray("<?xml version=\"1.0\"");
-        QTest::newRow("text into .xml") << TextEntry << "e.xml" << QByteArray("\xEF\xBB\xBF询证函");
-        QTest::newRow("Chinese name") << ExcelEntry << "函证 导出.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("first entry, Excel") << QString() << "a.xlsx" << "a.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("Excel, typed .txt") << ExcelEntry << "b.txt" << "b.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("HTML, typed .xlsx") << HtmlEntry << "c.xlsx" << "c.html" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("XML, typed .html") << XmlEntry << "d.html" << "d.xml" << QByteArray("<?xml version=\"1.0\"");
+        QTest::newRow("text, typed .xml") << TextEntry << "e.xml" << "e.txt" << QByteArray("\xEF\xBB\xBF询证函");
+        QTest::newRow("Chinese name") << ExcelEntry << "函证 导出.xlsx" << "函证 导出.xlsx" << QByteArray("PK\x03\x04");
     }
-    // The entry left selected chooses the format, whatever the name says; the
-    // wait window tells where the file went, for three seconds.
+    // The entry left selected chooses the format, whatever the name says, and
+    // the file gets that format's extension; the wait window tells where the
+    // file went, for three seconds.
     void formatFollowsEntry()
     {
         QFETCH(QString, entry);
         QFETCH(QString, name);
+        QFETCH(QString, written);
         QFETCH(QByteArray, start);
         QTemporaryDir dir;
-        const QString path = dir.filePath(name);
+        const QString typed = dir.filePath(name);
+        const QString path = dir.filePath(written);
         ScriptedDialogsGuard guard;
-        guard.dialogs.saveAnswers << path;
+        guard.dialogs.saveAnswers << typed;
         if (!entry.isEmpty())
             guard.dialogs.filterAnswers << entry;
         Sheet sheet = smallSheet();
@@ -116,7 +121,7 @@ private slots:
         QCOMPARE(m_waitWindow.first().message,
                  QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(path) + QStringLiteral("."));
         QCOMPARE(m_waitWindow.first().pauseTime, 3000);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({written}));
     }
 
     // An entry the command does not know writes nothing.
@@ -137,19 +142,21 @@ private slots:
     void failureShowsError_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::newRow("Excel") << ExcelEntry;
-        QTest::newRow("HTML") << HtmlEntry;
-        QTest::newRow("text") << TextEntry;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Excel") << ExcelEntry << "old.xlsx";
+        QTest::newRow("HTML") << HtmlEntry << "old.html";
+        QTest::newRow("text") << TextEntry << "old.txt";
     }
     // A folder that cannot be written: an error message naming the file, no
     // success message, the earlier file whole.
     void failureShowsError()
     {
         QFETCH(QString, entry);
+        QFETCH(QString, name);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/old.xlsx");
+        const QString path = folder + u'/' + name;
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -187,7 +194,7 @@ private slots:
                  qPrintable(shown.text));
         QVERIFY(m_waitWindow.isEmpty());
         QCOMPARE(readAll(path), QByteArray("old"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("old.xlsx")}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
     }
 
     // Without a wait window set, a successful save shows nothing and does not fail.

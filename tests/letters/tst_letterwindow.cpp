@@ -328,8 +328,8 @@ private slots:
         QCOMPARE(sheet.cellText(3, top + 1).isEmpty(), clears);
         // Only the texts go.
         QVERIFY(sheet.cellStyle(2, top).bold);
-        // Clearing the letter template counts as a change of it.
-        QCOMPARE(w->Modified, clears && tab == 1);
+        // Clearing a template counts as a change of it.
+        QCOMPARE(w->Modified, clears);
     }
 
     void closingQuestion_data()
@@ -362,7 +362,10 @@ private slots:
         guard.dialogs.answers << QMessageBox::StandardButton(answer);
         QCOMPARE(closeWindow(w), closes);
         QCOMPARE(guard.dialogs.shown.size(), 1);
-        QCOMPARE(guard.dialogs.shown[0].text, QStringLiteral("往来函证打印:已经改变,保存修改吗?"));
+        // After an edit of the generated letters the question goes on to say
+        // that only the templates are saved.
+        QVERIFY(guard.dialogs.shown[0].text.startsWith(QStringLiteral("往来函证打印:已经改变,保存修改吗?")));
+        QCOMPARE(guard.dialogs.shown[0].text == QStringLiteral("往来函证打印:已经改变,保存修改吗?"), tab == 1);
         QCOMPARE(guard.dialogs.shown[0].icon, Dialogs::Icon::Question);
         QCOMPARE(guard.dialogs.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(isOpen(w), !closes);
@@ -394,17 +397,21 @@ private slots:
             QCOMPARE(bytesOf(envelopeFile()), envelopeBefore);
     }
 
-    void envelopeEditsAskNothing()
+    // An edit of the envelope template is a change like one of the letter
+    // template: closing asks, and No keeps the file as it was.
+    void envelopeEditsAsk()
     {
         LetterWindow *w = open("wl");
         QVERIFY(w);
         const QByteArray before = bytesOf(envelopeFile());
         w->selectTab(2);
         QVERIFY(w->SpdData2->enterText(1, 2, QStringLiteral("改信封")));
-        QVERIFY(!w->Modified);
+        QVERIFY(w->Modified);
         ScriptedDialogsGuard guard;
+        guard.dialogs.answers << QMessageBox::No;
         QVERIFY(closeWindow(w));
-        QVERIFY(guard.dialogs.shown.isEmpty());
+        QCOMPARE(guard.dialogs.shown.size(), 1);
+        QCOMPARE(guard.dialogs.shown[0].text, QStringLiteral("往来函证打印:已经改变,保存修改吗?"));
         QCOMPARE(bytesOf(envelopeFile()), before);
     }
 

@@ -454,6 +454,53 @@ private slots:
         QVERIFY(script().shown.isEmpty());
     }
 
+    // Both dialogs start in the folder where an account set was last chosen
+    // in either of them, also after the program was started again.
+    void dialogsStartInTheLastFolder()
+    {
+        const QString folderA = work->filePath(QStringLiteral("甲所"));
+        const QString folderB = work->filePath(QStringLiteral("乙所"));
+        QVERIFY(QDir().mkpath(folderA) && QDir().mkpath(folderB));
+        const QString opened = folderA + QStringLiteral("/甲.cfz");
+        QVERIFY(QFile::copy(demoCopy(), opened));
+
+        const auto startFolder = [this](const char *tool) {
+            script().fileRequests.clear();
+            main->dispatchTool(QString::fromUtf8(tool));
+            return script().fileRequests.size() == 1 ? script().fileRequests.first().directory
+                                                     : QStringLiteral("<no dialog>");
+        };
+        // Nothing chosen yet: the dialogs' own choice.
+        QCOMPARE(startFolder("mi打开帐套(O)"), QString());
+        QCOMPARE(startFolder("mi新建帐套(N)"), QString());
+
+        // An account set opened from folder A: both start there.
+        script().openAnswers << opened;
+        QCOMPARE(startFolder("mi打开帐套(O)"), QString());
+        QCOMPARE(gDatabase->name(), opened);
+        QCOMPARE(startFolder("mi打开帐套(O)"), QDir::toNativeSeparators(folderA));
+        QCOMPARE(startFolder("mi新建帐套(N)"), QDir::toNativeSeparators(folderA));
+
+        // A new one made in folder B: from now on B.
+        script().saveAnswers << folderB + QStringLiteral("/乙.cfz");
+        QCOMPARE(startFolder("mi新建帐套(N)"), QDir::toNativeSeparators(folderA));
+        QCOMPARE(gDatabase->name(), folderB + QStringLiteral("/乙.cfz"));
+        QCOMPARE(startFolder("mi打开帐套(O)"), QDir::toNativeSeparators(folderB));
+
+        // The program started again still knows it.
+        app.reset();
+        gDatabase.reset();
+        app = std::make_unique<LifecycleApplication>();
+        gApplication = app.get();
+        app->StartUp();
+        main = app->mainWindow();
+        QCOMPARE(startFolder("mi打开帐套(O)"), QDir::toNativeSeparators(folderB));
+
+        // A folder that is gone is not offered.
+        QVERIFY(QDir(folderB).removeRecursively());
+        QCOMPARE(startFolder("mi新建帐套(N)"), QString());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<bool>("quoted");
