@@ -4,6 +4,7 @@
 #include "data/RecordGridFill.h"
 #include "data/RecordMarks.h"
 #include "grid/BannerWidget.h"
+#include "grid/GridClipboard.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "grid/mdlSpreadHelper.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +67,12 @@ RecordGridWindow::RecordGridWindow(const Design &design, QWidget *parent) : QWid
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &, const QPoint &globalPos) {
                 spdData_MouseDown(button, globalPos);
             });
+    // Ctrl+V, Shift+Insert, Ctrl+C, Ctrl+X and Ctrl+Z on the grid are the
+    // window's commands, exactly as the edit menu sends them.
+    connect(spdData, &GridView::commandRequested, this, [this](const QString &command, bool &handled) {
+        handled = true;
+        Execute(command);
+    });
 
     resize(sizeHint());
 }
@@ -158,11 +166,24 @@ void RecordGridWindow::setRowModified(int row)
     RecordMarks::setModified(spdData->sheet(), row, m_design.marks, true);
 }
 
+bool RecordGridWindow::hasModifiedRows() const
+{
+    for (int r = 1; r <= spdData->sheet().rowCount(); ++r)
+        if (isRowModified(r))
+            return true;
+    return false;
+}
+
 void RecordGridWindow::spdData_Change(int col, int row)
 {
-    Q_UNUSED(col);
     setRowModified(row);
     Modified = true;
+    widenColumnToFit(col, row);
+    // Whatever filled the entry row (a paste, a check box) makes it a record:
+    // a new entry row appears below.
+    Sheet &sheet = spdData->sheet();
+    if (m_design.entryRow && row == sheet.rowCount() && !sheet.cellText(col, row).isEmpty())
+        sheet.setRowCount(sheet.rowCount() + 1);
 }
 
 void RecordGridWindow::spdData_EditMode(int col, int row, bool mode, bool changeMade)
@@ -236,6 +257,10 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows)
     Sheet &sheet = spdData->sheet();
     RecordGridFill::fill(sheet, Data1, extraRows);
     sheet.setColumnHidden(1, true);
+    // Amounts line up on the right, as in a spreadsheet.
+    for (int c = 1; c <= sheet.columnCount(); ++c)
+        if (sheet.style(sheet.columnStyleIndex(c)).type == CellType::Number)
+            sheet.setHAlign(SheetRange::column(c), HAlign::Right);
     mdlSpreadHelper::SetColumnCaptions(columnInfos(Data1.columns()), *spdData);
     Modified = false;
     if (!refreshed)
@@ -259,24 +284,72 @@ RecordSaveRules RecordGridWindow::saveRules() const
     return rules;
 }
 
+bool RecordGridWindow::showsWholeText(int col) const
+{
+    const Sheet &sheet = spdData->sheet();
+    if (col < 1 || col > sheet.columnCount() || sheet.isColumnHidden(col))
+        return false;
+    const CellType type = sheet.style(sheet.columnStyleIndex(col)).type;
+    if (type == CellType::Number || type == CellType::Date)
+        return true;
+    // Account numbers that differ only in their last digits look alike when cut.
+    const QString field = sheet.columnFieldName(col);
+    return std::any_of(m_design.wholeTextFields.cbegin(), m_design.wholeTextFields.cend(),
+                       [&](const QString &f) { return f.compare(field, Qt::CaseInsensitive) == 0; });
+}
+
+void RecordGridWindow::growColumnTo(int col, int textPixels)
+{
+    constexpr int PaddingPixels = 8; // the text's margins in the cell and a little air
+    if (textPixels <= 0)
+        return;
+    Sheet &sheet = spdData->sheet();
+    const int twips = int(std::lround(Units::pixelsToTwips(textPixels + PaddingPixels, spdData->logicalDpiX())));
+    if (twips > sheet.columnWidth(col))
+        sheet.setColumnWidth(col, twips);
+}
+
 void RecordGridWindow::widenNumberColumnsToFit()
 {
     Sheet &sheet = spdData->sheet();
-    constexpr int PaddingPixels = 8;
     for (int c = 1; c <= sheet.columnCount(); ++c) {
-        if (sheet.isColumnHidden(c) || sheet.rowCount() < 1)
-            continue;
-        const CellType type = sheet.cellType(c, 1);
-        if (type != CellType::Number && type != CellType::Date)
+        if (!showsWholeText(c) || sheet.rowCount() < 1)
             continue;
         const QFontMetrics metrics(sheet.cellStyle(c, 1).font());
         int widest = 0;
         for (int r = 1; r <= sheet.rowCount(); ++r)
             widest = qMax(widest, metrics.horizontalAdvance(sheet.displayText(c, r)));
-        const int twips = int(std::lround(Units::pixelsToTwips(widest + PaddingPixels, spdData->logicalDpiX())));
-        if (widest > 0 && twips > sheet.columnWidth(c))
-            sheet.setColumnWidth(c, twips);
+        growColumnTo(c, widest);
     }
+}
+
+void RecordGridWindow::widenColumnToFit(int col, int row)
+{
+    if (!showsWholeText(col))
+        return;
+    const Sheet &sheet = spdData->sheet();
+    if (row < 1 || row > sheet.rowCount())
+        return;
+    growColumnTo(col, QFontMetrics(sheet.cellStyle(col, row).font()).horizontalAdvance(sheet.displayText(col, row)));
+}
+
+QList<int> RecordGridWindow::columnWidths() const
+{
+    QList<int> widths;
+    const Sheet &sheet = spdData->sheet();
+    for (int c = 1; c <= sheet.columnCount(); ++c)
+        widths.append(sheet.columnWidth(c));
+    return widths;
+}
+
+void RecordGridWindow::keepColumnWidths(const QList<int> &widths)
+{
+    Sheet &sheet = spdData->sheet();
+    for (int c = 1; c <= qMin(int(widths.size()), sheet.columnCount()); ++c)
+        if (widths.at(c - 1) != sheet.columnWidth(c))
+            sheet.setColumnWidth(c, widths.at(c - 1));
+    // Values that came back from the table longer than before still show whole.
+    widenNumberColumnsToFit();
 }
 
 void RecordGridWindow::endEditBeforeSave()
@@ -287,6 +360,9 @@ void RecordGridWindow::endEditBeforeSave()
 
 bool RecordGridWindow::finishSave(bool ok, const QString &errorText, int col, int row)
 {
+    // Rows were written and their marks cleared: an undo could no longer say
+    // what the table holds.
+    spdData->clearUndoHistory();
     if (!ok) {
         Dialogs::show(this, errorText, Dialogs::Icon::Information);
         if (col > 0 && row > 0) {
@@ -312,15 +388,48 @@ bool RecordGridWindow::SaveData()
 bool RecordGridWindow::Execute(const QString &sCmd, const QVariant &sPara)
 {
     if (sCmd == QLatin1String("Paste")) {
-        if (!spdData->editMode())
-            spdData->paste();
+        pasteClipboard();
     } else if (sCmd == QLatin1String("Save")) {
-        if (SaveData())
+        // The refill sets the columns' widths from the fields again; the
+        // widths the user saw (and set) stay.
+        const QList<int> widths = columnWidths();
+        if (SaveData()) {
             FillData();
+            keepColumnWidths(widths);
+        }
+    } else if (sCmd == QLatin1String("Undo")) {
+        const bool fromHistory = !spdData->editMode() && spdData->canUndo();
+        mdlSpreadHelper::SpreadExecute(*spdData, sCmd, sPara);
+        // The rows' marks are back as they were before the edit: the window
+        // holds changes only while a row is still marked.
+        if (fromHistory)
+            Modified = hasModifiedRows();
     } else {
         mdlSpreadHelper::SpreadExecute(*spdData, sCmd, sPara);
     }
     return false;
+}
+
+void RecordGridWindow::pasteClipboard()
+{
+    if (spdData->editMode())
+        return;
+    // Growing the grid belongs to the paste: one step for Undo.
+    GridView::EditGroup group(*spdData);
+    if (m_design.entryRow) {
+        // The grid grows so that the pasted lines fit and an entry row stays
+        // below them. The clipboard's lines end with a carriage return, or
+        // with a bare line feed when another program put them there.
+        Sheet &sheet = spdData->sheet();
+        const QString text = GridClipboard::systemText();
+        const int pieces = int(text.count(QChar(13))) + 1;
+        int needed = spdData->activeRow() + pieces - 1;
+        if (const int last = spdData->pasteLastRow(); last > 0)
+            needed = qMax(needed, last + 1);
+        if (sheet.rowCount() < needed)
+            sheet.setRowCount(needed);
+    }
+    spdData->paste();
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,9 @@ public:
         int nextButtonMarginTwips = 60;         // right edge of the next-step button
         bool layoutWhileHidden = false;         // the master editor lays itself out also while hidden
         QSize sizeTwips{9600, 6000};            // when not maximized
+        // Text columns (by field) whose values must show whole, like numbers
+        // and dates: account numbers that differ only at the end.
+        QStringList wholeTextFields{QStringLiteral("BankAccount")};
     };
 
     ~RecordGridWindow() override;
@@ -57,8 +60,11 @@ public:
     // Fills the grid anew from the account set; discards every mark, hidden
     // row and unsaved cell.
     virtual void FillData() = 0;
-    // "Save" (save, then refill), "Paste" (window rules), the rest goes to the
-    // shared grid commands. Always false.
+    // "Save" (save, then refill, the columns keeping their widths), "Paste"
+    // (the master editor grows so the lines fit and its entry row stays),
+    // "Undo" (the grid's last edit and the rows' marks), the rest goes to the
+    // shared grid commands. The grid's own keys (Ctrl+V, Shift+Insert,
+    // Ctrl+C, Ctrl+X, Ctrl+Z) come here too. Always false.
     bool Execute(const QString &sCmd, const QVariant &sPara = QVariant()) override;
     // Writes every recorded change; true when all were written. On failure
     // the user is told why, the cursor goes to the cell at fault, and the
@@ -89,6 +95,8 @@ public:
 
     bool isRowModified(int row) const;
     void setRowModified(int row);
+    // Whether any row (a deleted one too) is marked modified.
+    bool hasModifiedRows() const;
 
 protected:
     explicit RecordGridWindow(const Design &design, QWidget *parent = nullptr);
@@ -111,6 +119,10 @@ protected:
     // narrower than set): an amount or a date shown cut is a wrong figure to
     // the eye. For windows with few rows: every row is measured.
     void widenNumberColumnsToFit();
+    // The same for one changed cell: its column grows when its text needs it.
+    void widenColumnToFit(int col, int row);
+    // Number, date and account-number columns show their values whole.
+    bool showsWholeText(int col) const;
     // Ends typing so that the cell being edited belongs to the save.
     void endEditBeforeSave();
     // The end of every save: on failure the message, and the cursor on the
@@ -138,6 +150,13 @@ protected:
     Design m_design;
 
 private:
+    void pasteClipboard();
+    void growColumnTo(int col, int textPixels);
+    QList<int> columnWidths() const;
+    // The columns get back the widths they had before a refill (number, date
+    // and account columns growing when a value needs it).
+    void keepColumnWidths(const QList<int> &widths);
+
     // Answer to the save question: true when the user may go on (saved or
     // answered No), false when the changes must stay (Cancel, failed save).
     enum class SaveAnswer { Saved, Discard, Stay };

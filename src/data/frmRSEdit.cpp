@@ -1,7 +1,6 @@
 #include "data/frmRSEdit.h"
 
 #include "data/Statements.h"
-#include "grid/GridClipboard.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "shell/Application.h"
@@ -58,24 +57,6 @@ void frmRSEdit::FillData()
     fillGrid(Statements::masterSource(TableName, TableFilter), 1);
     setWindowTitle(TableFriendName);
     setBannerTitle(TableFriendName);
-}
-
-bool frmRSEdit::Execute(const QString &sCmd, const QVariant &sPara)
-{
-    if (sCmd == QLatin1String("Paste")) {
-        // The grid grows so that the pasted lines fit and an entry row stays
-        // below them. The clipboard's lines end with a carriage return, or
-        // with a bare line feed when another program put them there.
-        Sheet &sheet = spdData->sheet();
-        const QString text = GridClipboard::systemText();
-        const int pieces = int(text.count(QChar(13))) + 1;
-        int needed = spdData->activeRow() + pieces - 1;
-        if (const int last = spdData->pasteLastRow(); last > 0)
-            needed = qMax(needed, last + 1);
-        if (sheet.rowCount() < needed)
-            sheet.setRowCount(needed);
-    }
-    return RecordGridWindow::Execute(sCmd, sPara);
 }
 
 void frmRSEdit::nextStep()

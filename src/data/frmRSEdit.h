@@ -25,7 +25,6 @@ public:
     // "select * from [TableName]" (+ " where " + TableFilter), the title into
     // caption and banner, then the records and the entry row.
     void FillData() override;
-    bool Execute(const QString &sCmd, const QVariant &sPara = QVariant()) override;
 
     QPushButton *cmdDelete = nullptr;
 

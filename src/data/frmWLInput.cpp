@@ -69,6 +69,7 @@ void frmWLInput::FillData()
     sheet.setColumnWidth(ColNote, 1580);
     sheet.setLocked({ColClientName, -1}, true);
     sheet.setLocked({ColClientID, -1}, true);
+    widenNumberColumnsToFit();
 }
 
 bool frmWLInput::Execute(const QString &sCmd, const QVariant &sPara)

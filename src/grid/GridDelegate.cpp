@@ -141,6 +141,25 @@ bool GridDelegate::mergeRun(int col, int row, const QString &text, int *first, i
     return f != l;
 }
 
+void GridDelegate::textMargins(const SheetStyle &st, int *left, int *right)
+{
+    // Keep the text clear of the cell's own thick borders.
+    *left = st.borders[BorderLeft].isSet() ? lineWidth(st.borders[BorderLeft].line) + 1 : 2;
+    *right = st.borders[BorderRight].isSet() ? lineWidth(st.borders[BorderRight].line) + 2 : 3;
+}
+
+int GridDelegate::textWidth(int col, int row) const
+{
+    const GridViewTable *table = m_grid->m_table;
+    const QModelIndex index = m_grid->model()->cellIndex(col, row);
+    if (!index.isValid())
+        return 0;
+    m_grid->ensureSpans();
+    int left = 0, right = 0;
+    textMargins(m_grid->sheet().cellStyle(col, row), &left, &right);
+    return table->visualRect(index).width() - left - right;
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const Sheet &sheet = m_grid->sheet();
@@ -215,9 +234,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             const int bottom = table->rowViewportPosition(last - 1) + table->rowHeight(last - 1) - 1;
             textRect = QRect(rect.left(), top, rect.width(), bottom - top + 1);
         }
-        // Keep the text clear of the cell's own thick borders.
-        const int left = st.borders[BorderLeft].isSet() ? lineWidth(st.borders[BorderLeft].line) + 1 : 2;
-        const int right = st.borders[BorderRight].isSet() ? lineWidth(st.borders[BorderRight].line) + 2 : 3;
+        int left = 0, right = 0;
+        textMargins(st, &left, &right);
         painter->save();
         if (inRun)
             painter->setClipRect(rect, Qt::IntersectClip);
@@ -225,7 +243,12 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->setPen(fore);
         int flags = int(SheetModel::alignment(st));
         flags |= st.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-        painter->drawText(textRect.adjusted(left, 1, -right, -2), flags, text);
+        const QRect inner = textRect.adjusted(left, 1, -right, -2);
+        // A line that does not fit ends with an ellipsis (its tool tip shows it
+        // whole) rather than being cut where the cell ends.
+        if (!st.wordWrap)
+            text = SheetModel::fittedText(fontFor(styleIndex), text, inner.width());
+        painter->drawText(inner, flags, text);
         painter->restore();
     }
     const bool mergedBelow = inRun && row < last;
@@ -353,9 +376,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             auto *e = new GridViewTextEditor(parent);
             e->setMaxLength(st.maxLength);
             auto *self = const_cast<GridDelegate *>(this);
+            // Enter: commit and move down, as Enter in a one-line editor does.
             connect(e, &GridViewTextEditor::finished, self, [self, e] {
                 emit self->commitData(e);
-                emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+                emit self->closeEditor(e, QAbstractItemDelegate::SubmitModelCache);
             });
             editor = e;
         } else {

@@ -9,10 +9,12 @@
 class GridView;
 class Sheet;
 struct SheetBorder;
+struct SheetStyle;
 
 // Draws and edits the cells of a GridView from its sheet: background
 // (own colour, locked colour, alternating rows, selection), text in the
-// cell's font, colour and alignment, check box pictures, the text of a run of
+// cell's font, colour and alignment (a line too long for the cell ends with
+// an ellipsis), check box pictures, the text of a run of
 // equal cells in a merging column once across the run, grid lines and
 // borders, and the frame of the active cell. Editors by cell type: a line
 // (or, for wrapping cells, a multi-line) editor with the maximum length, a
@@ -35,6 +37,12 @@ public:
     {
         return false;
     }
+
+    // The pixels the text of a cell may take: the cell's (or its span's)
+    // width in the view less the text's margins.
+    int textWidth(int col, int row) const;
+    // The text's margins inside a cell, clear of the cell's own borders.
+    static void textMargins(const SheetStyle &st, int *left, int *right);
 
     // Style indices belong to one sheet's contents; forget the fonts made for them.
     void clearCache() { m_fonts.clear(); }

@@ -65,6 +65,7 @@ GridView::~GridView()
     // nor leave it as a signal: detaching the model moves the focus out of
     // an open editor, which the table sees as a Tab key.
     disconnect(m_model, nullptr, this, nullptr);
+    m_model->setTextWidthProvider({});
     blockSignals(true);
     m_model->setSheet(nullptr);
     delete m_table;
@@ -78,6 +79,7 @@ void GridView::init()
     m_delegate = new GridDelegate(this);
     m_table->setItemDelegate(m_delegate);
     m_table->setModel(m_model);
+    m_model->setTextWidthProvider([this](int col, int row) { return m_delegate->textWidth(col, row); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,6 +129,19 @@ void GridView::attachModel()
             }
         }
     });
+    // The history of the grid's edits ends where the sheet changes otherwise:
+    // a refill, texts written by a window, rows hidden, inserted or deleted
+    // (rows added at the end move no cell and keep it).
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_undo.clear(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::sheetChangedElsewhere);
+    connect(m_model, &SheetModel::rowAttributesChanged, this, &GridView::sheetChangedElsewhere);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int) {
+        if (first < m_model->rowCount())
+            sheetChangedElsewhere();
+    });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GridView::sheetChangedElsewhere);
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeInserted, this, &GridView::sheetChangedElsewhere);
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeRemoved, this, &GridView::sheetChangedElsewhere);
     QItemSelectionModel *sel = m_table->selectionModel();
     connect(sel, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
     connect(sel, &QItemSelectionModel::selectionChanged, this, &GridView::onViewSelectionChanged);
@@ -663,11 +678,15 @@ bool GridView::enterText(int col, int row, const QString &text)
 {
     if (!m_model->isCellEditable(col, row))
         return false;
+    EditGroup group(*this);
     const QString before = m_sheet->cellText(col, row);
+    m_undo.capture(*m_sheet, SheetRange(col, row));
     if (!m_model->writeEntry(col, row, text))
         return false;
-    if (m_sheet->cellText(col, row) != before)
+    if (m_sheet->cellText(col, row) != before) {
+        m_undo.changed({{col, row}});
         emit cellChanged(col, row);
+    }
     return true;
 }
 
@@ -704,7 +723,11 @@ void GridView::cut()
     }
     const SheetRange block = selection();
     GridClipboard::setSystemText(GridClipboard::blockText(*m_sheet, block));
-    for (const auto &[c, r] : GridClipboard::clearBlock(*m_sheet, block))
+    EditGroup group(*this);
+    m_undo.capture(*m_sheet, block);
+    const GridClipboard::CellList changed = GridClipboard::clearBlock(*m_sheet, block);
+    m_undo.changed(changed);
+    for (const auto &[c, r] : changed)
         emit cellChanged(c, r);
 }
 
@@ -715,10 +738,114 @@ int GridView::paste()
     const QString text = GridClipboard::systemText();
     if (text.isEmpty())
         return 0;
-    const GridClipboard::CellList changed = GridClipboard::pasteText(*m_sheet, activeColumn(), activeRow(), text);
+    EditGroup group(*this);
+    const int col = activeColumn(), row = activeRow();
+    const int last = std::min(GridClipboard::pasteLastRow(*m_sheet, row, text), m_sheet->rowCount());
+    m_undo.capture(*m_sheet, SheetRange(col, row, m_sheet->columnCount(), last));
+    const GridClipboard::CellList changed = GridClipboard::pasteText(*m_sheet, col, row, text);
+    m_undo.changed(changed);
     for (const auto &[c, r] : changed)
         emit cellChanged(c, r);
     return int(changed.size());
+}
+
+int GridView::clearContents()
+{
+    if (QWidget *editor = openEditorWidget()) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            if (line->hasSelectedText())
+                line->del();
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(editor)) {
+            text->textCursor().removeSelectedText();
+        }
+        return 0;
+    }
+    const SheetRange block = selection();
+    EditGroup group(*this);
+    m_undo.capture(*m_sheet, block);
+    const GridClipboard::CellList changed = GridClipboard::clearBlock(*m_sheet, block);
+    m_undo.changed(changed);
+    for (const auto &[c, r] : changed)
+        emit cellChanged(c, r);
+    return int(changed.size());
+}
+
+// ---- the history of edits -----------------------------------------------------------------------
+
+GridView::EditGroup::EditGroup(GridView &grid) : m_grid(grid)
+{
+    m_grid.beginOwnEdit();
+}
+
+GridView::EditGroup::~EditGroup()
+{
+    m_grid.endOwnEdit();
+}
+
+void GridView::beginOwnEdit()
+{
+    ++m_ownEdits;
+    m_undo.begin(*m_sheet);
+}
+
+void GridView::endOwnEdit()
+{
+    m_undo.end();
+    --m_ownEdits;
+}
+
+void GridView::sheetChangedElsewhere()
+{
+    if (m_ownEdits == 0)
+        m_undo.clear();
+}
+
+bool GridView::undo()
+{
+    if (QWidget *editor = openEditorWidget()) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->undo();
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+            text->undo();
+        return false;
+    }
+    std::optional<GridUndo::Step> step = m_undo.takeLast();
+    if (!step)
+        return false;
+    ++m_ownEdits; // putting back is no change from elsewhere, and no new step
+    const GridClipboard::CellList restored = GridUndo::restoreCells(*m_sheet, *step);
+    for (const auto &[c, r] : restored)
+        emit cellChanged(c, r);
+    GridUndo::restoreRows(*m_sheet, *step);
+    --m_ownEdits;
+    // The cursor goes to the first cell put back, so the user sees what changed.
+    for (const auto &[key, text] : step->cells) {
+        const auto [c, r] = key;
+        if (c <= m_sheet->columnCount() && r <= m_sheet->rowCount() && !m_sheet->isRowHidden(r)
+            && !m_sheet->isColumnHidden(c)) {
+            setActiveCell(c, r);
+            break;
+        }
+    }
+    return true;
+}
+
+void GridView::requestCommand(const QString &command)
+{
+    bool handled = false;
+    emit commandRequested(command, handled);
+    if (handled)
+        return;
+    if (command == QLatin1String("Copy"))
+        copy();
+    else if (command == QLatin1String("Cut"))
+        cut();
+    else if (command == QLatin1String("Paste"))
+        paste();
+    else if (command == QLatin1String("Undo"))
+        undo();
+    else if (command == QLatin1String("Clear"))
+        clearContents();
 }
 
 int GridView::pasteLastRow() const

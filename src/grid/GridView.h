@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/GridUndo.h"
 #include "grid/Sheet.h"
 #include "grid/SheetTypes.h"
 
@@ -85,7 +86,7 @@ public:
     // Toggles an editable check box cell as a click does.
     bool toggleCheckBox(int col, int row);
 
-    // ---- clipboard -------------------------------------------------------------
+    // ---- clipboard and edit commands ----------------------------------------------
     // Tab-separated text with CR LF rows, as spreadsheets exchange it. While a
     // cell is edited, copy and cut work on the editor's text and paste does
     // nothing. Cut and paste skip locked cells; paste stops at the last row
@@ -98,6 +99,44 @@ public:
     // (hidden rows are passed over); may lie beyond the row count, so a window
     // can grow first. 0 when the clipboard holds no text.
     int pasteLastRow() const;
+    // Empties the writable cells of the selection (check boxes unticked),
+    // reporting cellChanged for each; while a cell is edited, the editor's
+    // selected text. Returns the number of cells changed.
+    int clearContents();
+
+    // Takes back the grid's last edit (typing, a check box, paste, cut,
+    // clear): the cells get their texts back (cellChanged for each), their
+    // rows their item data and header texts, and rows added for the edit go
+    // when still empty. While a cell is edited, the editor's own undo. The
+    // history ends where the sheet was changed by anything but the grid's
+    // edits (a refill, rows inserted or deleted, texts or marks written by a
+    // window), so a step never puts back a text over a later change. True
+    // when a step of the history was taken back.
+    bool undo();
+    bool canUndo() const { return m_undo.canUndo(); }
+    // Forgets the history (a window wrote the sheet's rows away, say).
+    void clearUndoHistory() { m_undo.clear(); }
+
+    // What a window changes in the sheet around one of the grid's edits (rows
+    // it adds for a paste) belongs to that edit's step of the history, and
+    // the window's own writes inside it do not end the history.
+    class EditGroup
+    {
+    public:
+        explicit EditGroup(GridView &grid);
+        ~EditGroup();
+        EditGroup(const EditGroup &) = delete;
+        EditGroup &operator=(const EditGroup &) = delete;
+
+    private:
+        GridView &m_grid;
+    };
+
+    // A command the user started on the grid itself ("Copy", "Cut", "Paste",
+    // "Undo" from the keys): the grid asks its owner first (commandRequested),
+    // so that keys and menus run the same code; nobody handling it, the grid
+    // carries it out.
+    void requestCommand(const QString &command);
 
     // ---- display shortcuts (they write the sheet's display settings) ----------
     void setGridLinesVisible(bool horizontal, bool vertical);
@@ -122,6 +161,9 @@ signals:
     void selectionChanged();
     // The grid (or its editor) got the keyboard focus from outside.
     void focusGained();
+    // The user asked the grid for an edit command (see requestCommand). An
+    // owner that carries it out as its own command sets handled.
+    void commandRequested(const QString &command, bool &handled);
 
 private:
     friend class GridViewTable;
@@ -176,6 +218,14 @@ private:
     bool m_syncing = false;  // selection or active cell being written by the view itself
     bool m_applying = false; // sizes being written by the view itself
     QPersistentModelIndex m_announced; // target of the last announced move
+
+    // The history of the grid's edits; m_ownEdits > 0 while the grid (or a
+    // window inside an EditGroup) is changing the sheet.
+    void beginOwnEdit();
+    void endOwnEdit();
+    void sheetChangedElsewhere();
+    GridUndo m_undo;
+    int m_ownEdits = 0;
 
     bool m_editing = false;
     int m_editCol = 0;

@@ -67,18 +67,22 @@ void GridViewTable::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Copy)) {
-        m_grid->copy();
-        event->accept();
-        return;
+    // The clipboard keys and Undo are the grid's owner's commands, the same
+    // the menus send (Ctrl+V, Shift+Insert, Ctrl+C, Ctrl+Insert, Ctrl+X, Ctrl+Z).
+    static const std::pair<QKeySequence::StandardKey, const char *> commands[] = {
+        {QKeySequence::Copy, "Copy"}, {QKeySequence::Cut, "Cut"},
+        {QKeySequence::Paste, "Paste"}, {QKeySequence::Undo, "Undo"}};
+    for (const auto &[key, command] : commands) {
+        if (event->matches(key)) {
+            m_grid->requestCommand(QString::fromLatin1(command));
+            event->accept();
+            return;
+        }
     }
-    if (event->matches(QKeySequence::Cut)) {
-        m_grid->cut();
-        event->accept();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        m_grid->paste();
+    // Enter moves down a row (Shift+Enter up), as in a spreadsheet.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        stepRow(event->modifiers() & Qt::ShiftModifier ? MoveUp : MoveDown);
         event->accept();
         return;
     }
@@ -196,9 +200,30 @@ void GridViewTable::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
 {
     // The edit is over (its text committed or dropped) before Qt may open the
     // next cell's editor.
-    if (editor && editor == editorWidget())
+    const bool ours = editor && editor == editorWidget();
+    if (ours)
         m_grid->editorClosing();
+    // Enter (which ends an edit with SubmitModelCache) commits and moves down
+    // a row, as in a spreadsheet; the window has reacted to the edit by then
+    // (a new entry row below is there to move into).
+    if (ours && hint == QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        stepRow(MoveDown);
+        return;
+    }
     QTableView::closeEditor(editor, hint);
+}
+
+void GridViewTable::stepRow(CursorAction action)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex next = moveCursor(action, Qt::NoModifier); // the move may be refused
+    if (next.isValid() && next != current) {
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        scrollTo(next);
+    }
 }
 
 void GridViewTable::currentChanged(const QModelIndex &current, const QModelIndex &previous)

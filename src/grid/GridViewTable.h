@@ -6,7 +6,8 @@
 class GridView;
 
 // The table inside a GridView: reports keys and mouse buttons before acting,
-// lets a move of the active cell be cancelled, toggles check boxes, and keeps
+// lets a move of the active cell be cancelled, toggles check boxes, hands the
+// clipboard keys to the grid's owner, moves down a row on Enter, and keeps
 // the spans in step with the sheet before it paints.
 class GridViewTable : public QTableView
 {
@@ -44,6 +45,8 @@ protected:
 
 private:
     bool pressCheckBox(QMouseEvent *event);
+    // Moves the active cell one row up or down (hidden rows passed over).
+    void stepRow(CursorAction action);
 
     GridView *m_grid;
     EditTrigger m_lastTrigger = NoEditTriggers;

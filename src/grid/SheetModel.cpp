@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
 
 SheetModel::SheetModel(Sheet *sheet, QObject *parent) : QAbstractTableModel(parent), m_sheet(sheet)
 {
@@ -161,6 +162,14 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
         return style.foreColor.isValid() ? QVariant(QBrush(style.foreColor)) : QVariant();
     case Qt::BackgroundRole:
         return style.backColor.isValid() ? QVariant(QBrush(style.backColor)) : QVariant();
+    case Qt::ToolTipRole: {
+        if (!m_textWidth || style.type == CellType::CheckBox || style.wordWrap)
+            return QVariant();
+        const QString text = m_sheet->displayText(col, row);
+        if (text.isEmpty() || fittedText(style.font(), text, m_textWidth(col, row)) == text)
+            return QVariant();
+        return text;
+    }
     case CellTypeRole:
         return int(style.type);
     case LockedRole:
@@ -215,6 +224,14 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
     default:
         return false;
     }
+}
+
+QString SheetModel::fittedText(const QFont &font, const QString &text, int width)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
 }
 
 QString SheetModel::columnLetters(int col)

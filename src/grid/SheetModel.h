@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QMetaObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,14 @@ public:
     // refused. Returns true also when the text stayed the same.
     bool writeEntry(int col, int row, const QString &text);
 
+    // The pixels the view gives the text of a cell (set by the view). With it
+    // the model gives a cell whose one-line text does not fit that text whole
+    // as its tool tip (the view shows it cut with an ellipsis).
+    void setTextWidthProvider(std::function<int(int col, int row)> provider) { m_textWidth = std::move(provider); }
+    // The text as one line in width pixels of font: whole when it fits,
+    // else cut with an ellipsis.
+    static QString fittedText(const QFont &font, const QString &text, int width);
+
     // Qt alignment flags of a cell style.
     static Qt::Alignment alignment(const SheetStyle &style);
     // Default header texts: column letters (A, B, ..., Z, AA, ...) and row numbers.
@@ -91,4 +100,5 @@ private:
 
     Sheet *m_sheet = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
+    std::function<int(int col, int row)> m_textWidth;
 };

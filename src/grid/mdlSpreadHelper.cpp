@@ -44,6 +44,8 @@ void SpreadExecute(GridView &spread, bool &readOnly, const QString &sCmd, const 
         if (!readOnly)
             attempt([&] { spread.cut(); });
     } else if (sCmd == QLatin1String("Undo")) {
+        if (!readOnly)
+            attempt([&] { spread.undo(); });
     } else if (sCmd == QLatin1String("Copy")) {
         attempt([&] { spread.copy(); });
     } else if (sCmd == QLatin1String("Paste")) {
@@ -55,6 +57,8 @@ void SpreadExecute(GridView &spread, bool &readOnly, const QString &sCmd, const 
             spread.setSelection(SheetRange(1, 1, s.columnCount(), s.rowCount()));
         });
     } else if (sCmd == QLatin1String("Clear")) {
+        if (!readOnly)
+            attempt([&] { spread.clearContents(); });
     } else if (sCmd == QLatin1String("Save") || sCmd == QLatin1String("SaveAs")) {
         attempt([&] { GridCommands::SaveAs(spread.sheet(), parent); });
     } else if (sCmd == QLatin1String("Delete") || sCmd == QLatin1String("Refresh")) {

@@ -30,12 +30,16 @@ namespace mdlSpreadHelper {
 //   "Copy"         the selection to the clipboard (also when readOnly)
 //   "Paste"        unless readOnly, and not while a cell is edited: the
 //                  clipboard at the active cell
+//   "Undo"         unless readOnly: takes back the grid's last edit (typing,
+//                  paste, cut, clear); while a cell is edited, the editor's
+//   "Clear"        unless readOnly: empties the selected cells (records and
+//                  formats stay); while a cell is edited, the selected text
 //   "SelectAll"    selects column 1, row 1 to the last column and row
 //   "Save", "SaveAs"  the save-as/export dialog on the grid's sheet
 //   "Print"        prints the sheet
 //   "PrintPreview" the (modal) print preview of the sheet
-//   anything else ("Undo", "Clear", "Delete", "Refresh", "PrintExcel",
-//   "PageSetup", "Search", "Property", lower-case "print", ...): nothing.
+//   anything else ("Delete", "Refresh", "PrintExcel", "PageSetup", "Search",
+//   "Property", lower-case "print", ...): nothing.
 // sPara is not read. Nothing is reported; a failing step is skipped.
 void SpreadExecute(GridView &spread, bool &readOnly, const QString &sCmd, const QVariant &sPara = QVariant());
 // The same with the read-only flag off, as every window passes it.

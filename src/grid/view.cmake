@@ -1,7 +1,8 @@
 # The grid view, its clipboard and the shared grid commands of the windows.
-# Clipboard text and entry rules are GUI-free (core); the rest is widgets.
+# Clipboard text, entry rules and the edit history are GUI-free (core); the rest is widgets.
 target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GridClipboard.cpp ${CMAKE_CURRENT_LIST_DIR}/GridClipboard.h
+  ${CMAKE_CURRENT_LIST_DIR}/GridUndo.cpp ${CMAKE_CURRENT_LIST_DIR}/GridUndo.h
 )
 target_sources(tavo_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BannerWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/BannerWidget.h

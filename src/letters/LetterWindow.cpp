@@ -105,6 +105,13 @@ LetterWindow::LetterWindow(const Design &design, QWidget *parent) : QWidget(pare
                 [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &, const QPoint &globalPos) {
                     spd_MouseDown(button, globalPos);
                 });
+        // The grid's clipboard and undo keys are the window's commands, as the edit menu sends them.
+        connect(spread, &GridView::commandRequested, this, [this, spread](const QString &command, bool &handled) {
+            if (spread != visibleSpread())
+                return;
+            handled = true;
+            Execute(command);
+        });
     }
 
     resize(px(design.sizeTwips.width()), px(design.sizeTwips.height()));

@@ -12,12 +12,16 @@
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "shell/Application.h"
+#include "shell/BarBand.h"
+#include "shell/BarLayer.h"
+#include "shell/BarTool.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -187,6 +191,84 @@ inline void press(GridView *grid, Qt::Key key)
 {
     grid->setFocus();
     QTest::keyClick(grid->tableView(), key);
+}
+
+// The ways a user starts an edit command on the active cell of a grid: its
+// key on the widget that has the focus (Key), the other key of paste
+// (Shift+Insert, OtherKey), the main window's 编辑 menu (Menu), the grid's
+// pop-up menu after a right click on the active cell (PopUp).
+enum class Way { Key, OtherKey, Menu, PopUp };
+
+inline QAction *actionByText(const QMenu *menu, const QString &caption)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+// The entry of the menu bar's 编辑 menu with that caption.
+inline QAction *editMenuAction(frmMain *main, const QString &caption)
+{
+    BarTool *edit = main->AB()->band(QStringLiteral("mnuMenuBar"))->tool(QStringLiteral("toolEdit"));
+    return edit && edit->action() && edit->action()->menu() ? actionByText(edit->action()->menu(), caption) : nullptr;
+}
+
+// Runs the edit command with caption ("粘贴(&P)", "撤消(&U)", "清除(&A)", ...)
+// the given way; false when that way does not exist or did not open.
+inline bool runEdit(frmMain *main, GridView *grid, const QString &caption, Way way)
+{
+    grid->setFocus();
+    QWidget *focus = QApplication::focusWidget();
+    switch (way) {
+    case Way::Key:
+    case Way::OtherKey: {
+        if (!focus)
+            return false;
+        if (caption == QStringLiteral("粘贴(&P)"))
+            way == Way::Key ? QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier)
+                            : QTest::keyClick(focus, Qt::Key_Insert, Qt::ShiftModifier);
+        else if (caption == QStringLiteral("复制(&C)"))
+            way == Way::Key ? QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier)
+                            : QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
+        else if (caption == QStringLiteral("剪切(&T)"))
+            QTest::keyClick(focus, Qt::Key_X, Qt::ControlModifier);
+        else if (caption == QStringLiteral("撤消(&U)"))
+            QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        else
+            return false;
+        return true;
+    }
+    case Way::Menu: {
+        QAction *action = editMenuAction(main, caption);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+    case Way::PopUp: {
+        QTableView *table = grid->tableView();
+        const QModelIndex cell = table->currentIndex();
+        const QPoint at = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QMenu *menu = main->AB()->band(QStringLiteral("PopEdit"))->menu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return false;
+        QAction *action = actionByText(menu, caption);
+        const bool ok = action && action->isEnabled();
+        if (ok)
+            action->trigger();
+        menu->hide();
+        return ok;
+    }
+    }
+    return false;
+}
+
+// Saves the active window with the tool bar's 保存 button.
+inline void saveWithToolBar(frmMain *main)
+{
+    main->AB()->band(QStringLiteral("barStandard"))->tool(QStringLiteral("toolSave"))->action()->trigger();
 }
 
 } // namespace GridUser

@@ -632,7 +632,9 @@ private slots:
         const SheetRange all = w->spdData->selection();
         QCOMPARE(all.row2, w->spdData->sheet().rowCount());
         QCOMPARE(all.col2, w->spdData->sheet().columnCount());
-        for (const char *cmd : {"Delete", "Undo", "Clear", "Refresh", "save"})
+        // Nothing typed yet: Undo has nothing to take back. ("Clear" empties
+        // the selection: its own test.)
+        for (const char *cmd : {"Delete", "Undo", "Refresh", "save"})
             QCOMPARE(w->Execute(cmd), false);
         QVERIFY(!w->Modified);
         frmRSEdit *e = editor(0);

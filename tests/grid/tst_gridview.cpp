@@ -597,7 +597,9 @@ private slots:
         QCOMPARE(sheet.displayText(2, 2), QStringLiteral("1,234.50"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(edits, QList<EditEvent>({{2, 2, true, false}, {2, 2, false, true}}));
+        QCOMPARE(view.activeRow(), 3); // Enter moved down
         // Letters never reach a number cell.
+        view.setActiveCell(2, 2);
         view.setEditMode(true);
         editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(editor);
@@ -730,7 +732,7 @@ private slots:
         QTRY_VERIFY(!view.editMode());
         QCOMPARE(sheet.rowCount(), 3);
         QCOMPARE(sheet.cellText(1, 2), QStringLiteral("N新客户"));
-        QCOMPARE(view.activeRow(), 2);
+        QCOMPARE(view.activeRow(), 3); // Enter moved down into the row just added
     }
 };
 

@@ -36,7 +36,12 @@ private slots:
         QTest::newRow("Paste while editing") << "Paste" << false << true << "a" << "X" << one;
         QTest::newRow("SelectAll") << "SelectAll" << false << false << "a" << "X" << SheetRange(1, 1, 3, 4);
         QTest::newRow("SelectAll read-only") << "SelectAll" << true << false << "a" << "X" << SheetRange(1, 1, 3, 4);
-        for (const char *nothing : {"Undo", "Clear", "Delete", "Refresh", "PrintExcel", "PageSetup", "Search",
+        // Clear empties the selection; Undo takes it back (here: the history is
+        // empty, so nothing); neither while read-only.
+        QTest::newRow("Clear") << "Clear" << false << false << "" << "X" << one;
+        QTest::newRow("Clear read-only") << "Clear" << true << false << "a" << "X" << one;
+        QTest::newRow("Undo, nothing to undo") << "Undo" << false << false << "a" << "X" << one;
+        for (const char *nothing : {"Delete", "Refresh", "PrintExcel", "PageSetup", "Search",
                                     "Property", "SelectAllCheck", "SelectCheckReverse", "print", "printpreview",
                                     "saveas", "cut", "paste", "PASTE", "selectall", " Copy", "", "随便"})
             QTest::newRow(qPrintable(QStringLiteral("nothing: '%1'").arg(QString::fromUtf8(nothing))))
@@ -73,6 +78,34 @@ private slots:
         QCOMPARE(readOnly, flagBefore);
         QVERIFY(dialogs.dialogs.shown.isEmpty());
         QVERIFY(dialogs.dialogs.fileRequests.isEmpty());
+    }
+
+    // Undo takes back the last paste, cut or clear; read-only it does nothing.
+    void undoTakesBackTheLastCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("cellAfter"); // "a" before the command
+        for (const char *cmd : {"Paste", "Cut", "Clear"}) {
+            QTest::addRow("%s", cmd) << QString::fromLatin1(cmd) << false << "a";
+            QTest::addRow("%s, read-only undo", cmd) << QString::fromLatin1(cmd) << true
+                                                     << (QByteArray(cmd) == "Paste" ? "X" : "");
+        }
+    }
+    void undoTakesBackTheLastCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, cellAfter);
+        Sheet sheet(3, 4);
+        sheet.setCellText(1, 1, QStringLiteral("a"));
+        GridView grid(&sheet);
+        grid.setActiveCell(1, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+        mdlSpreadHelper::SpreadExecute(grid, command);
+        QVERIFY(sheet.cellText(1, 1) != QStringLiteral("a"));
+        mdlSpreadHelper::SpreadExecute(grid, readOnly, QStringLiteral("Undo"));
+        QCOMPARE(sheet.cellText(1, 1), cellAfter);
     }
 
     void spreadExecuteWithoutFlagIsNotReadOnly()
