@@ -199,6 +199,93 @@ DbResult packDatabase(const QString &databaseName)
     return {};
 }
 
+DbResult repairCopy(const QString &databaseName, QString *copyPath)
+{
+    const QFileInfo info(databaseName);
+    QString copy;
+    for (int n = 1; n < 100 && copy.isEmpty(); ++n) {
+        const QString candidate = info.dir().filePath(
+            info.completeBaseName() + (n == 1 ? QStringLiteral("（修复）") : QStringLiteral("（修复%1）").arg(n)) + u'.'
+            + info.suffix());
+        if (!QFileInfo::exists(candidate))
+            copy = candidate;
+    }
+    if (copy.isEmpty())
+        return DbResult::failure(QStringLiteral("在 '%1' 旁边找不到可用的副本文件名。").arg(databaseName), EEXIST);
+
+    // The copy is built afresh: the tables as they are declared, their rows
+    // read by a plain scan (never through an index, which may be what is
+    // damaged), then every index built anew from the rows. Damaged table
+    // pages make it fail. The damaged file is only read.
+    sqlite3 *db = nullptr;
+    DbResult r;
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK)
+        r = SqlStatement::errorFor(db, rc);
+    const auto exec = [&db](const QString &sql, const QVariantList &params = {}) {
+        SqlStatement q(db, sql);
+        DbResult done = q.isValid() ? q.bind(params) : q.prepareResult();
+        return done ? q.run() : done;
+    };
+    if (r) {
+        sqlite3_extended_result_codes(db, 1);
+        AccountSetShape::limitConnection(db);
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 1); // the damaged file, to read from
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        r = exec(QStringLiteral("ATTACH ? AS damaged"), {databaseName});
+    }
+    QList<std::pair<QString, QString>> tables; // name, CREATE statement
+    QStringList indexes;
+    bool sequence = false;
+    if (r) {
+        SqlStatement schema(db, QStringLiteral("SELECT type, name, sql FROM damaged.sqlite_master "
+                                               "WHERE sql IS NOT NULL ORDER BY type = 'index', rowid"));
+        if (!schema.isValid())
+            r = schema.prepareResult();
+        while (r && schema.next(&r)) {
+            const QString name = schema.column(1).toString();
+            if (name == QLatin1String("sqlite_sequence"))
+                sequence = true;
+            else if (schema.column(0).toString() == QLatin1String("table"))
+                tables.append({name, schema.column(2).toString()});
+            else if (schema.column(0).toString() == QLatin1String("index"))
+                indexes << schema.column(2).toString();
+        }
+    }
+    if (r)
+        r = exec(QStringLiteral("BEGIN"));
+    for (const auto &[name, create] : tables) {
+        if (r)
+            r = exec(create);
+        if (r)
+            r = exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM damaged.%1 NOT INDEXED")
+                         .arg(SqlStatement::quoteIdentifier(name)));
+    }
+    if (r && sequence)
+        r = exec(QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM damaged.sqlite_sequence"));
+    for (const QString &create : std::as_const(indexes))
+        if (r)
+            r = exec(create);
+    if (r)
+        r = exec(QStringLiteral("COMMIT"));
+    if (r)
+        r = exec(QStringLiteral("DETACH damaged"));
+    if (r)
+        r = AccountSetShape::checkIntegrity(db);
+    sqlite3_close(db);
+    if (!r) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        return DbResult::failure(QStringLiteral("帐套 '%1' 无法修复：%2").arg(databaseName, r.errorText), r.errorNumber);
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    *copyPath = copy;
+    return {};
+}
+
 qint32 businessYearFrom(const QVariant &businessYear)
 {
     const QString text = FieldValues::toText(businessYear);

@@ -47,6 +47,13 @@ DbResult packDatabase(const QString &databaseName);
 // (no write permission bit), whoever runs the program.
 bool isWritableFile(const QString &path);
 
+// Rebuilds what the engine can rebuild of a damaged account set (its
+// indexes, from the tables' rows) into a copy beside it, never touching the
+// file itself: "<name>（修复）.cfz"
+// (a free name). On success *copyPath is the repaired copy, which passes the
+// integrity check; otherwise no copy is left and the text says why.
+DbResult repairCopy(const QString &databaseName, QString *copyPath);
+
 // Test hook: fail compaction at one step.
 enum class PackStep { None, Check, OpenSource, Vacuum };
 void setPackFailureForTesting(PackStep step);

@@ -5,6 +5,7 @@ target_sources(tavo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SqlStatement.cpp ${CMAKE_CURRENT_LIST_DIR}/SqlStatement.h
   ${CMAKE_CURRENT_LIST_DIR}/Database.cpp ${CMAKE_CURRENT_LIST_DIR}/Database.h
   ${CMAKE_CURRENT_LIST_DIR}/AccountSetShape.cpp ${CMAKE_CURRENT_LIST_DIR}/AccountSetShape.h
+  ${CMAKE_CURRENT_LIST_DIR}/AccountSetLock.cpp ${CMAKE_CURRENT_LIST_DIR}/AccountSetLock.h
   ${CMAKE_CURRENT_LIST_DIR}/Recordset.cpp ${CMAKE_CURRENT_LIST_DIR}/Recordset.h
   ${CMAKE_CURRENT_LIST_DIR}/TableRecordset.cpp ${CMAKE_CURRENT_LIST_DIR}/TableRecordset.h
   ${CMAKE_CURRENT_LIST_DIR}/DataControl.cpp ${CMAKE_CURRENT_LIST_DIR}/DataControl.h

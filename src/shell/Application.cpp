@@ -1,5 +1,7 @@
 #include "shell/Application.h"
 
+#include "data/AccountSetLock.h"
+
 #include "shell/ChildWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/frmMain.h"

@@ -18,6 +18,8 @@ class QWidget;
 // windows; it owns the main window.
 //
 // The operations are virtual so that a test can watch which one ran.
+class AccountSetLock;
+
 class Application : public QObject
 {
     Q_OBJECT
@@ -93,7 +95,12 @@ public:
 
 private:
     frmWaitWindow *loadWaitWindow();
+    // A damaged account set: offers to rebuild it on a copy, and opens the copy.
+    void offerRepair(const QString &fileName, const QString &errorText);
 
     std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<AccountSetLock> m_lock; // the open account set's in-use mark
+    QString m_packNotice;                   // why the last compaction was skipped, for the status bar
+    bool m_openedBesideOther = false;       // opened read-only while another program has it
     QPointer<frmWaitWindow> m_wait;
 };

@@ -3,6 +3,7 @@
 #include "shell/Application.h"
 
 #include "data/AccountSetFiles.h"
+#include "data/AccountSetLock.h"
 #include "data/AccountSetSchema.h"
 #include "data/Database.h"
 #include "shell/AccountSetFolder.h"
@@ -14,9 +15,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QPointer>
 
+#include <cerrno>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -141,16 +145,49 @@ void Application::DoOpenDB(const QString &sFileName)
     if (!CloseWindows())
         return;
 
+    // Another copy of the program has it open: the user decides, as office
+    // programs ask, between reading it and leaving it alone. Two programs
+    // writing one account set would each overwrite the other's work.
+    Database::OpenMode mode = Database::OpenMode::ReadWrite;
+    std::unique_ptr<AccountSetLock> lock;
+    if (AccountSetFiles::isSameFile(sFileName, openAccountSetPath())) {
+        lock = std::move(m_lock); // opened again here: the mark is ours already
+    } else {
+        lock = std::make_unique<AccountSetLock>();
+        QString holder;
+        if (!lock->acquire(sFileName, &holder)) {
+            lock.reset();
+            if (!holder.isEmpty()) { // else the folder takes no mark (read-only): nothing to ask
+                const auto answer = Dialogs::show(
+                    main,
+                    QStringLiteral("帐套“%1”正被另一个程序使用（%2）。\n\n要以只读方式打开吗？选“否”则不打开。")
+                        .arg(QFileInfo(sFileName).fileName(), holder),
+                    Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No);
+                if (answer != QMessageBox::Yes)
+                    return;
+                mode = Database::OpenMode::ReadOnly;
+            }
+        }
+    }
+
     // 2, 3. The previous account set stays when the new one cannot be opened.
     DbResult opened;
-    std::shared_ptr<Database> db = Database::open(sFileName, &opened);
+    std::shared_ptr<Database> db = Database::open(sFileName, &opened, mode);
     if (!db) {
-        Dialogs::show(main, QStringLiteral("打开帐套数据库出错!") + opened.errorText, Dialogs::Icon::Error);
+        if (lock && AccountSetFiles::isSameFile(sFileName, openAccountSetPath()))
+            m_lock = std::move(lock);
+        lock.reset();
+        if (opened.errorNumber == DbError::Damaged)
+            offerRepair(sFileName, opened.errorText);
+        else
+            Dialogs::show(main, QStringLiteral("打开帐套数据库出错!") + opened.errorText, Dialogs::Icon::Error);
         return;
     }
 
     // 4. The previous account set is let go, not compacted.
     gDatabase = std::move(db);
+    m_lock = std::move(lock);
+    m_openedBesideOther = mode == Database::OpenMode::ReadOnly;
 
     // An account set from an older blank template gets the reply table; one
     // that cannot be written works on without it (the reply windows say so).
@@ -173,6 +210,27 @@ void Application::DoOpenDB(const QString &sFileName)
         mru.AddFile(sFileName);
         mru.Save();
     });
+}
+
+void Application::offerRepair(const QString &fileName, const QString &errorText)
+{
+    frmMain *main = mainWindow();
+    const auto answer = Dialogs::show(
+        main,
+        QStringLiteral("打开帐套数据库出错!") + errorText
+            + QStringLiteral("\n\n要在一个副本上尝试修复吗？原来的文件保持不变。"),
+        Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    QString copy;
+    if (const DbResult repaired = AccountSetFiles::repairCopy(fileName, &copy); !repaired) {
+        Dialogs::show(main, repaired.errorText, Dialogs::Icon::Error);
+        return;
+    }
+    Dialogs::show(main,
+                  QStringLiteral("已在副本上修复：%1\n现在打开这个副本；请核对其中的数据。").arg(copy),
+                  Dialogs::Icon::Information);
+    DoOpenDB(copy);
 }
 
 void Application::LoadProjectInfo()
@@ -218,8 +276,12 @@ bool Application::CloseDatabase()
             path = gDatabase->name();
             gDatabase->close();
         });
+        // Opened read-only beside another program: not ours to compact.
+        const bool readOnly = std::exchange(m_openedBesideOther, false);
         gDatabase.reset();
-        {
+        m_lock.reset();
+        m_packNotice.clear();
+        if (!readOnly) {
             WaitCursor hourglass;
             tolerant([&] { main->SetMessage(QStringLiteral("正在压缩数据....")); });
             tolerant([&] { PackDB(path); });
@@ -227,6 +289,10 @@ bool Application::CloseDatabase()
         tolerant([&] { main->SetMessage(QString()); });
     }
     main->RefreshUI();
+    // A compaction skipped (the file busy or read-only) is said where the
+    // user looks, without a dialog: nothing went wrong.
+    if (!m_packNotice.isEmpty())
+        main->SetMessage(m_packNotice);
     return true;
 }
 
@@ -238,6 +304,10 @@ bool Application::PackDB(const QString &DatabaseName)
     // A file that is not there is simply not compacted.
     if (packed.errorText.isEmpty())
         return false;
+    if (packed.errorNumber == DbError::Busy || packed.errorNumber == EACCES) {
+        m_packNotice = packed.errorText;
+        return false;
+    }
     Dialogs::show(isMainWindowLoaded() ? mainWindow() : nullptr,
                   packed.errorText + QStringLiteral("(%1)").arg(packed.errorNumber), Dialogs::Icon::Error,
                   QMessageBox::Ok, QStringLiteral("错误"));

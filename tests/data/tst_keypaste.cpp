@@ -525,5 +525,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKeyPaste)
+TAVO_TEST_MAIN(TestKeyPaste)
 #include "tst_keypaste.moc"

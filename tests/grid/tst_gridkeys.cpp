@@ -358,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridKeys)
+TAVO_TEST_MAIN(TestGridKeys)
 #include "tst_gridkeys.moc"

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -675,6 +676,138 @@ private slots:
         QCOMPARE(windowTitles(), QStringList({"往来户信息", "银行信息"}));
         QVERIFY(app->calls.filter("PackDB").isEmpty());
         QCOMPARE(status("CurrentDB"), QString("示范市江南机械制造有限公司"));
+    }
+
+    // Compaction that cannot run is skipped with a word in the status bar, no
+    // dialog, and the file as it was: another connection in a transaction
+    // (here one of this process, as another program's would be), or a file
+    // made read-only (also for an administrator).
+    void compactionSkippedQuietly_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another connection reading") << "busy" << "正被另一个程序使用，这次没有压缩";
+        QTest::newRow("read-only file") << "read-only" << "是只读文件，没有压缩";
+    }
+    void compactionSkippedQuietly()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, expected);
+        const QString demo = demoCopy();
+        openDemo(demo);
+        bloat();
+        sqlite3 *other = nullptr;
+        if (obstacle == QLatin1String("busy")) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(demo).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Client;", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            QFile::setPermissions(demo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        const QByteArray before = bytesOf(demo);
+        script().answers << QMessageBox::Ok;
+        QVERIFY(app->CloseDatabase());
+        if (other) {
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(script().shown.size(), 1); // the close question only
+        QVERIFY2(status("Msg").contains(expected), qPrintable(status("Msg")));
+        QCOMPARE(bytesOf(demo), before);
+        QVERIFY(!gDatabase);
+    }
+
+    // A second copy of the program opening an account set the first has
+    // open is told so and chooses: read-only, or not at all. A mark left by
+    // a copy that died is taken over without a word.
+    void accountSetInUseElsewhere_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("expected"); // "read-only", "not opened", "opened"
+        QTest::newRow("live, read-only") << "live" << int(QMessageBox::Yes) << "read-only";
+        QTest::newRow("live, not at all") << "live" << int(QMessageBox::No) << "not opened";
+        QTest::newRow("dead holder") << "dead" << 0 << "opened";
+    }
+    void accountSetInUseElsewhere()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        const QString demo = demoCopy();
+        const QString lockPath = QFileInfo(demo).dir().filePath(QStringLiteral(".") + QFileInfo(demo).fileName()
+                                                                 + QStringLiteral(".lock"));
+        QLockFile other(lockPath);
+        QVERIFY(other.tryLock(0)); // a live program: this very process, holding it apart from the account set
+        if (holder == QLatin1String("dead")) {
+            // The same mark, left by a process that is gone.
+            QFile f(lockPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = f.readAll().split('\n');
+            f.close();
+            other.unlock();
+            lines[0] = "2147483600";
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(lines.join('\n'));
+            f.close();
+        }
+        if (answer)
+            script().answers << QMessageBox::StandardButton(answer);
+        app->DoOpenDB(demo);
+        if (expected == QLatin1String("opened")) {
+            QVERIFY(script().shown.isEmpty());
+            QVERIFY(gDatabase && !gDatabase->isReadOnly());
+        } else {
+            QCOMPARE(script().shown.size(), 1);
+            QVERIFY2(script().shown[0].text.contains(QStringLiteral("正被另一个程序使用")), qPrintable(script().shown[0].text));
+            QVERIFY(script().shown[0].text.contains(QStringLiteral("只读")));
+            if (expected == QLatin1String("not opened")) {
+                QVERIFY(!gDatabase);
+            } else {
+                QVERIFY(gDatabase && gDatabase->isReadOnly());
+                script().shown.clear();
+                app->calls.clear();
+                QVERIFY(app->CloseDatabase());
+                QVERIFY(app->calls.filter("PackDB").isEmpty()); // not ours to compact
+            }
+        }
+        if (gDatabase) {
+            for (QWidget *w : main->childWindows())
+                w->setWindowModified(false);
+            script().answers << QMessageBox::Ok << QMessageBox::No << QMessageBox::No;
+            QVERIFY(app->CloseDatabase());
+        }
+        // Our own mark goes with the account set.
+        if (holder == QLatin1String("dead"))
+            QVERIFY(!QFileInfo::exists(lockPath));
+    }
+
+    // A damaged account set is repaired on a copy, if the user wants; the
+    // damaged file stays as it is.
+    void damagedAccountSetRepairedOnACopy()
+    {
+        const QString demo = demoCopy();
+        const qint64 root = queryText(demo, "SELECT rootpage FROM sqlite_master WHERE name = 'ARAP_ClientID'").toLongLong();
+        const qint64 pageSize = queryText(demo, "PRAGMA page_size").toLongLong();
+        QVERIFY(root > 1 && pageSize > 0);
+        {
+            QFile f(demo);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((root - 1) * pageSize));
+            f.write(QByteArray(int(pageSize), '\x5a'));
+        }
+        const QByteArray damaged = bytesOf(demo);
+        script().answers << QMessageBox::Yes << QMessageBox::Ok;
+        app->DoOpenDB(demo);
+        QVERIFY(script().shown.size() >= 2);
+        QVERIFY2(script().shown[0].text.contains(QStringLiteral("已损坏")), qPrintable(script().shown[0].text));
+        QVERIFY(script().shown[0].text.contains(QStringLiteral("副本")));
+        QVERIFY(gDatabase);
+        const QString copy = work->filePath(QStringLiteral("demo copy（修复）.cfz"));
+        QCOMPARE(gDatabase->name(), copy);
+        QCOMPARE(gDatabase->openRecordset(QStringLiteral("PRAGMA integrity_check")).text(0), QStringLiteral("ok"));
+        QCOMPARE(bytesOf(demo), damaged);
     }
 
     void closeCompactsTheFile()
