@@ -9,6 +9,7 @@
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/MergeMaps.h"
+#include "letters/TemplateBlock.h"
 
 #include <QTemporaryDir>
 
@@ -44,6 +45,25 @@ private slots:
         MergeMaps plain;
         plain.record().add(QStringLiteral("客户名称"), QString(1 << 20, u'名'));
         QCOMPARE(plain.MergeText(QStringLiteral("致：{客户名称}！")), QStringLiteral("致：") + QString(1 << 20, u'名') + u'！');
+    }
+
+    // A template of long texts for thousands of letters (160 cells of 15,000
+    // characters for 6,010 letters would be 14 billion characters) stops with
+    // a message long before memory runs out.
+    void templateTooLargeForTheRun()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("many%1.cfz").arg(++m_n));
+        auto db = LetterTestSupport::openAccountSet(path, {}, LetterTestSupport::tickedBalances(6010));
+        QVERIFY(db);
+        Sheet letters(16, 10);
+        const QString filler(15000, u'文');
+        for (int r = 1; r <= 10; ++r)
+            for (int c = 1; c <= 16; ++c)
+                letters.setCellText(c, r, QStringLiteral("{客户名称}") + filler);
+        const RunResult run = LetterRun::Generate1(LetterKind::Counterparty, letters, 10, *db);
+        QVERIFY(!run.ok);
+        QCOMPARE(run.errorText, TemplateBlock::tooMuchTextText());
+        QVERIFY(run.records > 0 && run.records < 6010);
     }
 
     void runOnHostileAccountSet_data()

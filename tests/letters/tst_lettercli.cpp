@@ -132,6 +132,25 @@ private slots:
         auto empty = openAccountSet(m_dir.filePath(QStringLiteral("empty.cfz")), {"engagement"});
         empty.reset();
 
+        // Hostile and damaged account sets: refused before anything is made.
+        const QString generated = m_dir.filePath(QStringLiteral("generated.cfz"));
+        QFile::remove(generated);
+        QVERIFY(AccountSetFixture::build(generated, {}));
+        QVERIFY(AccountSetFixture::runScript(generated, QStringLiteral(
+                    "ALTER TABLE ARAP ADD COLUMN big TEXT GENERATED ALWAYS AS (printf('%.*c', 900000000, 'x')) VIRTUAL;"))
+                    .isEmpty());
+        const QString damaged = m_dir.filePath(QStringLiteral("damaged.cfz"));
+        QFile::remove(damaged);
+        QVERIFY(QFile::copy(demo(), damaged));
+        QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() * 99 / 100 / 4096 * 4096));
+        }
+        QTest::newRow("generated column of 900 MB")
+            << QStringList{"letters", generated, "--kind", "receivable", "--out", out} << "帐套不会有的内容";
+        QTest::newRow("cut at 99 %") << QStringList{"control", damaged, "--kind", "bank", "--out", out} << "已损坏";
         QTest::newRow("no such account set")
             << QStringList{"letters", m_dir.filePath("none.cfz"), "--kind", "bank", "--out", out} << "找不到帐套文件";
         QTest::newRow("not an account set") << QStringList{"letters", text, "--kind", "receivable", "--out", out}
