@@ -41,8 +41,17 @@ sizes=()
 for run in 1 2 3; do
   "$program" >"$work/app$run.log" 2>&1 &
   app=$!
-  id="$(timeout 20 xdotool search --sync --onlyvisible --name 'Tavo函证系统' | tail -1)"
-  sleep 1.5 # the restored size settles once the frame is known
+  id="$(timeout 120 xdotool search --sync --onlyvisible --name 'Tavo函证系统' | tail -1)" || true
+  if [ -z "$id" ]; then echo "run $run: no main window within two minutes" >&2; cat "$work/app$run.log" >&2; exit 1; fi
+  # The restored size settles once the frame is known: wait until the
+  # window's geometry stays the same for a second (ten seconds at most).
+  last=""
+  for _ in $(seq 10); do
+    sleep 1
+    now="$(xdotool getwindowgeometry "$id" 2>/dev/null | tr '\n' ' ')"
+    [ "$now" = "$last" ] && break
+    last="$now"
+  done
   xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then echo "run $run: the program did not close on Alt+F4" >&2; exit 1; fi
