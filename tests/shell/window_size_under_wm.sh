@@ -30,6 +30,10 @@ wm=$!
 sleep 1
 
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: the X keyboard library gives strndup a buffer shorter
+# than its limit, which is allowed (strndup stops at the end of the string) but
+# is reported by the strict string checks; that check is off for this program.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 
 stored() {
