@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 using namespace LetterTestSupport;
 
 namespace {
@@ -18,11 +20,39 @@ struct Outcome
     QString err;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// What the tool may use on any input, hostile or not: a gigabyte of memory
+// and twenty seconds of processor time. The kernel enforces both, so a run
+// that would exceed them dies instead of passing slowly.
+constexpr rlim_t MemoryCap = 1024ull * 1024 * 1024;
+constexpr rlim_t CpuSecondsCap = 20;
+
 Outcome runCli(const QStringList &args)
 {
     QProcess p;
     p.setProgram(QString::fromUtf8(TAVO_PROGRAM_DIR) + QStringLiteral("/tavohz-cli"));
     p.setArguments(args);
+    p.setChildProcessModifier([] {
+        const rlimit cpu{CpuSecondsCap, CpuSecondsCap};
+        setrlimit(RLIMIT_CPU, &cpu);
+        // AddressSanitizer reserves terabytes of address space for its shadow
+        // memory; there the peak resident size is checked after the run instead.
+        if (!AddressSanitizer) {
+            const rlimit as{MemoryCap, MemoryCap};
+            setrlimit(RLIMIT_AS, &as);
+        }
+    });
     p.start();
     if (!p.waitForFinished(120000))
         return {};
@@ -148,6 +178,21 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.resize(f.size() * 99 / 100 / 4096 * 4096));
         }
+        // A template whose every cell carries 15,000 characters, for 6,010 letters.
+        const QString many = m_dir.filePath(QStringLiteral("many.cfz"));
+        QFile::remove(many);
+        openAccountSet(many, {}, tickedBalances(6010)).reset();
+        const QString bulky = m_dir.filePath(QStringLiteral("bulky.ss6"));
+        {
+            Sheet letters(16, 10);
+            const QString filler(15000, u'文');
+            for (int r = 1; r <= 10; ++r)
+                for (int c = 1; c <= 16; ++c)
+                    letters.setCellText(c, r, QStringLiteral("{客户名称}") + filler);
+            QVERIFY(SheetFile::save(letters, bulky));
+        }
+        QTest::newRow("template too large for the run")
+            << QStringList{"letters", many, "--kind", "receivable", "--out", out, "--template", bulky} << "已停止";
         QTest::newRow("generated column of 900 MB")
             << QStringList{"letters", generated, "--kind", "receivable", "--out", out} << "帐套不会有的内容";
         QTest::newRow("cut at 99 %") << QStringList{"control", damaged, "--kind", "bank", "--out", out} << "已损坏";
