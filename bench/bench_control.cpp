@@ -4,13 +4,13 @@
 // of the figures after each change (the whole grid is read again), one row's
 // state and differences, building the printed sheet, and saving 1,000
 // changed rows. No targets are set; the figures go into the report.
-#include "data/ControlReport.h"
-#include "data/ControlSheet.h"
-#include "data/ControlSheetLayout.h"
-#include "data/ControlSummary.h"
 #include "data/Database.h"
-#include "data/ReplySaver.h"
 #include "grid/Sheet.h"
+#include "replies/ControlReport.h"
+#include "replies/ControlSheet.h"
+#include "replies/ControlSheetLayout.h"
+#include "replies/ControlSummary.h"
+#include "replies/ReplySaver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,7 +161,7 @@ void BM_SaveChangedRows(benchmark::State &state)
             ControlSheetLayout::setRowModified(s, row, true);
         }
         state.ResumeTiming();
-        const ReplySaveResult r = ReplySaver(db, LetterKind::Counterparty).save(s);
+        const GridSaveResult r = ReplySaver(db, LetterKind::Counterparty).save(s);
         if (!r || r.inserted + r.updated != SavedRows)
             state.SkipWithError("save failed");
         state.PauseTiming();

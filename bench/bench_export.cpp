@@ -2,11 +2,11 @@
 // hidden template rows as the merge leaves them) to .xlsx, against
 // libxlsxwriter writing the same cells, formats, merged ranges, row heights
 // and page breaks directly from prepared data in the same run.
-#include "grid/NumberFormat.h"
-#include "grid/Sheet.h"
 #include "grid/export/ExcelExporter.h"
 #include "grid/export/HtmlExporter.h"
 #include "grid/export/TextExporter.h"
+#include "grid/NumberFormat.h"
+#include "grid/Sheet.h"
 
 #include <benchmark/benchmark.h>
 

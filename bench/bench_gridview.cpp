@@ -8,10 +8,10 @@
 //   BM_EditOneCell      a user's entry in a cell of the big sheet, repainted
 // Peak memory (VmHWM) is reported as a counter.
 
+#include "base/AppIdentity.h"
 #include "BenchSupport.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
-#include "shell/AppIdentity.h"
 
 #include <QApplication>
 #include <QFile>

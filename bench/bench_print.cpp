@@ -1,12 +1,12 @@
 // Printing speed: page layout of a large generated sheet, drawing one page,
 // and writing a thousand letters to a PDF file.
+#include "base/AppIdentity.h"
+#include "base/Units.h"
 #include "BenchSupport.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
-#include "shell/AppIdentity.h"
-#include "shell/Units.h"
 
 #include <benchmark/benchmark.h>
 

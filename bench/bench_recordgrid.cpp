@@ -4,11 +4,10 @@
 // into values; the updates in one transaction), in the same run; the aim is
 // within 2x of that.
 #include "BenchSupport.h"
-
 #include "data/Database.h"
+#include "data/frmWLInput.h"
 #include "data/RecordMarks.h"
 #include "data/Statements.h"
-#include "data/frmWLInput.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "shell/mdlGlobalHZ.h"

@@ -2,7 +2,7 @@
 // main window with its whole bar layout, RefreshUI) to the window shown and
 // painted. Target: under 300 ms offscreen.
 
-#include "shell/AppIdentity.h"
+#include "base/AppIdentity.h"
 #include "shell/Application.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"

@@ -5,8 +5,8 @@
 // statements, the bank lines) and fills each input window's grid through its
 // data control. Nothing may crash or hang; failures are only reported.
 #include "data/AccountSetFiles.h"
-#include "data/DataControl.h"
 #include "data/Database.h"
+#include "data/DataControl.h"
 #include "data/Recordset.h"
 #include "data/Statements.h"
 #include "data/TableRecordset.h"

@@ -4,14 +4,14 @@
 // way the tool opens it; each run stays bounded (the template is small, the
 // output is written only while it stays small), so what the fuzzer finds is
 // a crash, a hang or a failure without a message, never a slow input.
-#include "data/ControlReport.h"
-#include "data/ControlSheet.h"
 #include "data/Database.h"
+#include "grid/export/SheetExporter.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
-#include "grid/export/SheetExporter.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
+#include "replies/ControlReport.h"
+#include "replies/ControlSheet.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,9 +4,9 @@
 //
 // Every value read must be usable as read: placement values finite and small
 // enough to turn into pixels at any screen resolution, list entries in range.
-#include "shell/Units.h"
-#include "shell/WindowPlacement.h"
+#include "base/Units.h"
 #include "shell/cMRUFileList.h"
+#include "shell/WindowPlacement.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

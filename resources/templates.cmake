@@ -1,5 +1,5 @@
 # Our letter and envelope templates, written into the program folder by the
-# template program built from src/letters (the templates are code, the files
+# template program built from src/tools (the templates are code, the files
 # are made from it). Each file is saved atomically by the program itself.
 set(_templates
   "${TAVO_PROGRAM_DIR}/template_letter.ss6"

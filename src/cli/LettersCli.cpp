@@ -1,9 +1,9 @@
 #include "cli/LettersCli.h"
 
-#include "data/CliArguments.h"
+#include "cli/CliArguments.h"
+#include "cli/SheetOutput.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
-#include "cli/SheetOutput.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"

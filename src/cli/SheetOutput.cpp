@@ -1,7 +1,7 @@
 #include "cli/SheetOutput.h"
 
-#include "grid/SheetPdfWriter.h"
 #include "grid/export/SheetExporter.h"
+#include "grid/SheetPdfWriter.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // tavohz-cli: letters, envelopes and control sheets of an account set, without a window.
+#include "base/AppIdentity.h"
+#include "cli/ControlCli.h"
 #include "cli/LettersCli.h"
-#include "data/ControlCli.h"
-#include "shell/AppIdentity.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

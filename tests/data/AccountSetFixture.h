@@ -1,9 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
-
 #include "data/Database.h"
 #include "data/Recordset.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QString>
@@ -44,28 +43,41 @@ inline QString readText(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// Builds path from the schema and the named fixtures ("engagement", "banks", ...).
-inline bool build(const QString &path, const QStringList &fixtures = {})
+// Runs the named fixtures ("engagement", "banks", ...) on path.
+inline bool addFixtures(const QString &path, const QStringList &fixtures)
 {
-    QFile::remove(path);
-    QString e = runScript(path, readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
-    if (!e.isEmpty()) {
-        qWarning("schema: %s", qPrintable(e));
-        return false;
-    }
     for (const QString &name : fixtures) {
         const QString script = readText(TestSupport::testData(QStringLiteral("data/data/%1.sql").arg(name)));
         if (script.isEmpty()) {
             qWarning("fixture %s missing", qPrintable(name));
             return false;
         }
-        e = runScript(path, script);
-        if (!e.isEmpty()) {
+        if (const QString e = runScript(path, script); !e.isEmpty()) {
             qWarning("fixture %s: %s", qPrintable(name), qPrintable(e));
             return false;
         }
     }
     return true;
+}
+
+// Builds path from the schema and the named fixtures.
+inline bool build(const QString &path, const QStringList &fixtures = {})
+{
+    QFile::remove(path);
+    if (const QString e = runScript(path, readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
+        !e.isEmpty()) {
+        qWarning("schema: %s", qPrintable(e));
+        return false;
+    }
+    return addFixtures(path, fixtures);
+}
+
+// Builds path as the first release's blank account set made it (no reply
+// table), with the named fixtures.
+inline bool buildOlder(const QString &path, const QStringList &fixtures = {})
+{
+    QFile::remove(path);
+    return addFixtures(path, QStringList{QStringLiteral("accountset-v1")} + fixtures);
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -4,19 +4,18 @@
 // its main window) on a real account set, and the ways a user acts on a grid.
 
 #include "AccountSetFixture.h"
-#include "TestSupport.h"
-
+#include "base/BarBand.h"
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
 #include "data/Database.h"
 #include "data/RecordGridWindow.h"
 #include "data/Recordset.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "shell/Application.h"
-#include "shell/BarBand.h"
-#include "shell/BarLayer.h"
-#include "shell/BarTool.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

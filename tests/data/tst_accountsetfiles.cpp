@@ -2,11 +2,10 @@
 // new account set from the template, compaction (with a failure at each step),
 // and reading the engagement row.
 #include "AccountSetFixture.h"
-#include "TestSupport.h"
-
 #include "data/AccountSetFiles.h"
 #include "data/Database.h"
 #include "data/Statements.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QStandardPaths>

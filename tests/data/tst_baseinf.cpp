@@ -1,15 +1,13 @@
 // The base-information dialog on real account sets: what it proposes and
 // loads, the four checks in their order, the one Project row it writes, and
 // how the program opens it.
-#include "AccountSetFixture.h"
-#include "TestSupport.h"
-
 #include "../shell/ShellFixtures.h"
-
+#include "AccountSetFixture.h"
 #include "data/Database.h"
-#include "data/Recordset.h"
 #include "data/frmBaseInfHZ.h"
-#include "shell/ScriptedDialogs.h"
+#include "data/Recordset.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QGroupBox>

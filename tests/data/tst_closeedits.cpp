@@ -4,19 +4,18 @@
 // the closing question is asked, Yes writes it into the account set, No
 // leaves the file as it was, Cancel keeps the window with the typing.
 
-#include "RecordGridFixture.h"
-
-#include "data/ControlSheetLayout.h"
-#include "data/RecordGridBankWindow.h"
+#include "base/AppPaths.h"
+#include "base/BarBand.h"
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmRSEdit.h"
-#include "data/frmWLBack.h"
 #include "data/frmWLInput.h"
-#include "shell/AppPaths.h"
-#include "shell/BarBand.h"
-#include "shell/BarLayer.h"
-#include "shell/BarTool.h"
-#include "shell/ScriptedDialogs.h"
+#include "data/RecordGridBankWindow.h"
+#include "RecordGridFixture.h"
+#include "replies/ControlSheetLayout.h"
+#include "replies/frmWLBack.h"
+#include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // statements and their errors, record sets (moving, fields, text forms,
 // changing the engagement row), tables by key, header texts, the data control.
 #include "AccountSetFixture.h"
-#include "TestSupport.h"
-
-#include "data/DataControl.h"
 #include "data/Database.h"
+#include "data/DataControl.h"
 #include "data/FieldValues.h"
+#include "data/Savepoint.h"
 #include "data/Statements.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -195,6 +195,60 @@ private slots:
         r = db->execute(Statements::FillARAP);
         QVERIFY(!r.ok);
         QCOMPARE(r.errorNumber, int(DbError::DatabaseClosed));
+    }
+
+    void savepointKeepsOnlyWhatWasReleased_data()
+    {
+        QTest::addColumn<bool>("releaseInner");
+        QTest::addColumn<bool>("releaseOuter");
+        QTest::addColumn<QString>("zipsOnDisk"); // of clients 1 and 2 after the scope
+        QTest::newRow("both released") << true << true << "outer,inner";
+        QTest::newRow("inner left unreleased") << false << true << "outer,";
+        QTest::newRow("outer left unreleased") << true << false << ",";
+        QTest::newRow("none released") << false << false << ",";
+    }
+
+    void savepointKeepsOnlyWhatWasReleased()
+    {
+        QFETCH(bool, releaseInner);
+        QFETCH(bool, releaseOuter);
+        QFETCH(QString, zipsOnDisk);
+        QString path;
+        auto db = openFixture({QStringLiteral("engagement")}, &path);
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = ''")).ok);
+        {
+            Database::Savepoint outer(*db, QStringLiteral("outer_step"));
+            QVERIFY(outer.begun());
+            QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'outer' WHERE ClientID = 1")).ok);
+            {
+                Database::Savepoint inner(*db, QStringLiteral("inner_step"));
+                QVERIFY(inner.begun());
+                QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'inner' WHERE ClientID = 2")).ok);
+                if (releaseInner)
+                    QVERIFY(inner.release().ok);
+            }
+            if (releaseOuter)
+                QVERIFY(outer.release().ok);
+        }
+        // Read by another connection: what the file holds, not what this one sees.
+        const QString zips = rawValue(path, QStringLiteral("SELECT Zip FROM Client WHERE ClientID = 1")).toString()
+                             + u',' + rawValue(path, QStringLiteral("SELECT Zip FROM Client WHERE ClientID = 2")).toString();
+        QCOMPARE(zips, zipsOnDisk);
+        // No savepoint is left open: a plain transaction can begin.
+        QVERIFY(db->execute(QStringLiteral("BEGIN")).ok);
+        QVERIFY(db->execute(QStringLiteral("COMMIT")).ok);
+    }
+
+    void savepointOnAClosedDatabaseDoesNothing()
+    {
+        auto db = openFixture({QStringLiteral("engagement")});
+        QVERIFY(db);
+        db->close();
+        Database::Savepoint savepoint(*db, QStringLiteral("closed_step"));
+        QVERIFY(!savepoint.begun());
+        QCOMPARE(savepoint.begun().errorNumber, int(DbError::DatabaseClosed));
+        QVERIFY(!savepoint.release());
     }
 
     void boundParametersAreValues()

@@ -6,13 +6,12 @@
 // nothing is written beside the file. A save killed half-way leaves a sound
 // file with either the old or the new rows.
 #include "AccountSetFixture.h"
+#include "data/AccountSetFiles.h"
+#include "data/Database.h"
+#include "data/DataControl.h"
+#include "data/Statements.h"
 #include "FileFaults.h"
 #include "TestSupport.h"
-
-#include "data/AccountSetFiles.h"
-#include "data/DataControl.h"
-#include "data/Database.h"
-#include "data/Statements.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,15 +2,14 @@
 // refuses it at save with a message that names the column, puts the cursor
 // on it and loses nothing else the user typed.
 
-#include "RecordGridFixture.h"
-
-#include "data/ControlSheetLayout.h"
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmBaseInfHZ.h"
-#include "data/frmWLBack.h"
-#include "shell/BarLayer.h"
-#include "shell/BarTool.h"
-#include "shell/ScriptedDialogs.h"
+#include "RecordGridFixture.h"
+#include "replies/ControlSheetLayout.h"
+#include "replies/frmWLBack.h"
+#include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

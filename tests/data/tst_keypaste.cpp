@@ -5,19 +5,18 @@
 // what the user sees of the values: numbers, dates and account numbers never
 // cut, widths that hold across a save, amounts on the right, and Enter
 // moving down.
-#include "RecordGridFixture.h"
-
-#include "data/RecordGridBankWindow.h"
-#include "data/ControlSheetLayout.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmRSEdit.h"
-#include "data/frmWLBack.h"
 #include "data/frmWLInput.h"
+#include "data/RecordGridBankWindow.h"
 #include "grid/GridClipboard.h"
 #include "grid/SheetModel.h"
 #include "letters/frmWLPrint.h"
-#include "shell/ScriptedDialogs.h"
+#include "RecordGridFixture.h"
+#include "replies/ControlSheetLayout.h"
+#include "replies/frmWLBack.h"
+#include "ScriptedDialogs.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,21 +1,20 @@
 // The four input windows on real account sets, driven as the user drives
 // them: typing, the Delete key, the buttons, the commands of the bar, the
 // questions answered by script; results read from the grid and the table.
-#include "RecordGridFixture.h"
-
+#include "base/BarBand.h"
+#include "base/BarLayer.h"
+#include "base/Units.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
-#include "data/RecordMarks.h"
 #include "data/RecordGridBankWindow.h"
+#include "data/RecordMarks.h"
 #include "grid/BannerWidget.h"
 #include "grid/GridClipboard.h"
 #include "grid/SheetModel.h"
-#include "shell/BarBand.h"
-#include "shell/BarLayer.h"
-#include "shell/ScriptedDialogs.h"
-#include "shell/Units.h"
+#include "RecordGridFixture.h"
+#include "ScriptedDialogs.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -2,16 +2,15 @@
 // sets, grids filled from the windows' record sources, changes recorded as the
 // windows record them, then the save and the table read back.
 #include "AccountSetFixture.h"
-#include "TestSupport.h"
-
-#include "data/DataControl.h"
 #include "data/Database.h"
+#include "data/DataControl.h"
 #include "data/RecordGridFill.h"
 #include "data/RecordMarks.h"
 #include "data/RecordSaver.h"
 #include "data/Recordset.h"
 #include "data/Statements.h"
 #include "grid/Sheet.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -146,7 +145,7 @@ private slots:
         RecordMarks::setModified(s, entry, RecordMarkStore::ItemData, true);
         s.setRowCount(entry + 1); // the entry row grew as the user typed
 
-        const RecordSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(r.inserted, 1);
         QCOMPARE(rows(*db, "select ClientName, Address, Type from Client where ClientName='新客户'"),
@@ -154,7 +153,7 @@ private slots:
         // The row now carries its key and no mark: a second save writes nothing.
         QVERIFY(!s.cellText(1, entry).isEmpty());
         QVERIFY(!RecordMarks::isModified(s, entry, RecordMarkStore::ItemData));
-        const RecordSaveResult again = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult again = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY(again.ok());
         QCOMPARE(again.inserted + again.updated + again.deleted, 0);
         QCOMPARE(rows(*db, "select count(*) from Client where ClientName='新客户'"), QStringList{"1"});
@@ -208,7 +207,7 @@ private slots:
             s.setCellText(2, entry, QStringLiteral("丁公司"));
             s.setRowCount(entry + 1);
         }
-        const RecordSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(rows(*db, "select ClientID, ClientName from Client where Type=0 order by ClientID"), expected);
         QCOMPARE(r.inserted, inserted);
@@ -234,7 +233,7 @@ private slots:
             RecordMarks::setModified(s, r, RecordMarkStore::ItemData, true);
         RecordMarks::setModified(s, entry, RecordMarkStore::ItemData, true);
 
-        const RecordSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY(!r.ok());
         QCOMPARE(r.errorText(), QStringLiteral("尚未输入[名称]"));
         QCOMPARE(r.col, 2);
@@ -248,7 +247,7 @@ private slots:
 
         // Filled in, the next save writes the rest, each row once.
         s.setCellText(2, 3, QStringLiteral("丙公司二"));
-        const RecordSaveResult again = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult again = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY2(again.ok(), qPrintable(again.errorText()));
         QCOMPARE(again.updated, 1);
         QCOMPARE(again.inserted, 1);
@@ -267,7 +266,7 @@ private slots:
         s.setCellText(3, entry + 1, QStringLiteral("无名")); // the next row has no name
         s.setRowCount(entry + 2);
         const RecordSaveRules rules = masterRules(s);
-        const RecordSaveResult failed = RecordSaver(db, "client").save(s, rules);
+        const GridSaveResult failed = RecordSaver(db, "client").save(s, rules);
         QVERIFY(!failed.ok());
         QCOMPARE(failed.row, entry + 1);
         QCOMPARE(failed.inserted, 1);
@@ -331,7 +330,7 @@ private slots:
         RecordMarks::setModified(s, row, RecordMarkStore::RowHeader, true);
         const RecordSaveRules rules = bank ? RecordSaveRules::bankLines(s.rowCount())
                                            : RecordSaveRules::balances(s.rowCount());
-        const RecordSaveResult r = RecordSaver(db, table).save(s, rules);
+        const GridSaveResult r = RecordSaver(db, table).save(s, rules);
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(r.updated, 1);
         QCOMPARE(s.rowHeaderText(row), QStringLiteral("0"));
@@ -373,7 +372,7 @@ private slots:
         s.setCellText(col, row, typed);
         s.setCellText(6, row, QStringLiteral("1"));
         RecordMarks::setModified(s, row, RecordMarkStore::RowHeader, true);
-        const RecordSaveResult r = RecordSaver(db, "BankLoan").save(s, RecordSaveRules::bankLines(s.rowCount()));
+        const GridSaveResult r = RecordSaver(db, "BankLoan").save(s, RecordSaveRules::bankLines(s.rowCount()));
         QVERIFY(!r.ok());
         QCOMPARE(r.errorText(), message);
         QCOMPARE(r.col, col);
@@ -406,7 +405,7 @@ private slots:
         s.setCellText(col, 2, typed);
         s.setCellText(8, 1, QStringLiteral("第一行"));
         s.setCellText(8, 3, QStringLiteral("第三行"));
-        const RecordSaveResult r = RecordSaver(db, "ARAP").save(s, RecordSaveRules::balances(s.rowCount()));
+        const GridSaveResult r = RecordSaver(db, "ARAP").save(s, RecordSaveRules::balances(s.rowCount()));
         QVERIFY(!r.ok());
         if (!message.isEmpty())
             QCOMPARE(r.errorText(), message);
@@ -438,7 +437,7 @@ private slots:
         s.setCellText(5, at, QStringLiteral("D-7"));
         s.setCellText(7, at, QStringLiteral("1,000"));
         RecordMarks::setModified(s, at, RecordMarkStore::RowHeader, true);
-        const RecordSaveResult r = RecordSaver(db, "BankSaving").save(s, RecordSaveRules::bankLines(s.rowCount()));
+        const GridSaveResult r = RecordSaver(db, "BankSaving").save(s, RecordSaveRules::bankLines(s.rowCount()));
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(r.inserted, 1);
         QCOMPARE(rows(*db, "select BankID, BankName, BankAccount, Money from BankSaving where BankID=12 order by SavingID"),
@@ -460,7 +459,7 @@ private slots:
         sqlite3_busy_timeout(db->handle(), 0); // fail at once instead of waiting for the lock
         QVERIFY(reader->execute("BEGIN"));
         QCOMPARE(rows(*reader, "select count(*) from Client"), QStringList{"5"});
-        const RecordSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
+        const GridSaveResult r = RecordSaver(db, "client").save(s, masterRules(s));
         QVERIFY(!r.ok());
         QVERIFY(!r.errorText().isEmpty());
         QVERIFY(reader->execute("COMMIT"));

@@ -1,11 +1,10 @@
 // The fixed statements on real account sets: the rows each returns, the fills
 // being idempotent, and the bank and letter queries' edge cases.
 #include "AccountSetFixture.h"
-#include "TestSupport.h"
-
 #include "data/Database.h"
 #include "data/Recordset.h"
 #include "data/Statements.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 

@@ -5,15 +5,14 @@
 // letters. Every step is taken with the window's own buttons and keys, the
 // questions answered by script, and what reached the file is read back.
 
-#include "RecordGridFixture.h"
-
-#include "data/RecordGridBankWindow.h"
+#include "base/AppPaths.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
-#include "shell/AppPaths.h"
-#include "shell/ScriptedDialogs.h"
+#include "data/RecordGridBankWindow.h"
+#include "RecordGridFixture.h"
+#include "ScriptedDialogs.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

@@ -3,19 +3,23 @@
 // Shared by the grid's window and printing tests: answering a modal dialog
 // that a command opens, and reading a produced PDF with the poppler tools.
 
-#include <QApplication>
 #include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
 #include <QWidget>
+#endif
 
 #include <functional>
 
 namespace {
 
+#ifdef QT_WIDGETS_LIB
 // Runs fn on the next modal dialog of type T once it is up.
 template<class T>
 void onModal(std::function<void(T *)> fn)
@@ -31,6 +35,7 @@ void onModal(std::function<void(T *)> fn)
     });
     timer->start();
 }
+#endif
 
 // Runs a poppler tool and returns its standard output.
 QString runTool(const QString &program, const QStringList &args)

@@ -1,8 +1,7 @@
-#include "TestSupport.h"
-
 #include "grid/GridClipboard.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
+#include "TestSupport.h"
 
 #include <QClipboard>
 #include <QSignalSpy>

@@ -1,9 +1,8 @@
-#include "TestSupport.h"
-
-#include "grid/Sheet.h"
 #include "grid/export/ExcelExporter.h"
 #include "grid/export/ExportArea.h"
 #include "grid/export/SheetExporter.h"
+#include "grid/Sheet.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,8 @@
-#include "TestSupport.h"
-
 #include "grid/GridCommands.h"
 #include "grid/GridExportCommands.h"
 #include "grid/Sheet.h"
-#include "shell/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

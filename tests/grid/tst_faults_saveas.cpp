@@ -2,12 +2,11 @@
 // not write: one error message that names the file and the reason, no success
 // message, and the earlier export as it was with nothing beside it.
 #include "FileFaults.h"
-#include "TestSupport.h"
-
 #include "grid/GridCommands.h"
 #include "grid/GridExportCommands.h"
 #include "grid/Sheet.h"
-#include "shell/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,14 +3,13 @@
 // owner first (so keys and menus run one path), Undo takes back typing,
 // paste, cut and clear, and a text too long for its cell ends with an
 // ellipsis and shows whole in its tool tip.
-#include "TestSupport.h"
-
 #include "grid/GridClipboard.h"
 #include "grid/GridView.h"
 #include "grid/GridViewTextEditor.h"
+#include "grid/mdlSpreadHelper.h"
 #include "grid/Sheet.h"
 #include "grid/SheetModel.h"
-#include "grid/mdlSpreadHelper.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -1,18 +1,20 @@
-#include "TestSupport.h"
-
+#include "base/Units.h"
 #include "grid/GridView.h"
 #include "grid/GridViewCalendarPopup.h"
 #include "grid/GridViewDateEditor.h"
 #include "grid/GridViewTextEditor.h"
+#include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetModel.h"
 #include "grid/SheetNotifier.h"
-#include "shell/Units.h"
+#include "grid/SheetRenderer.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -45,6 +47,18 @@ QPoint cellCenter(GridView &view, int col, int row)
 void click(GridView &view, int col, int row, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(view.tableView()->viewport(), button, Qt::NoModifier, cellCenter(view, col, row));
+}
+
+// Whether any pixel of a short line across an edge is dark: from (x, y),
+// `reach` pixels both ways along (dx, dy).
+bool darkAcross(const QImage &img, int x, int y, int dx, int dy, int reach)
+{
+    for (int k = -reach; k <= reach; ++k) {
+        const int px = x + k * dx, py = y + k * dy;
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && img.pixelColor(px, py).lightness() < 160)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -370,6 +384,101 @@ private slots:
         const int x = t->columnViewportPosition(1) + t->columnWidth(1) - 5;
         const int y = t->rowViewportPosition(1) - 1;
         QCOMPARE(shot.pixelColor(x, y), edge);
+    }
+
+    void screenAndPaperAgreeOnBorders_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("side of the first cell") << "bottom of (2,2)";
+        QTest::newRow("side of the neighbour") << "top of (2,3)";
+        QTest::newRow("outline of a range") << "outline";
+        QTest::newRow("merged after the border was set") << "merged outline";
+        QTest::newRow("merged range beside a bordered cell") << "merged beside";
+        QTest::newRow("edges of the sheet") << "sheet edge";
+        QTest::newRow("thick lines everywhere") << "thick";
+    }
+
+    void screenAndPaperAgreeOnBorders()
+    {
+        // Every edge of a 4 x 4 corner of the sheet shows a line on the screen
+        // exactly where the printed page has one.
+        QFETCH(QString, setup);
+        Sheet sheet(6, 6);
+        if (setup == QLatin1String("bottom of (2,2)")) {
+            sheet.setCellBorder({2, 2}, BorderMask::Bottom);
+        } else if (setup == QLatin1String("top of (2,3)")) {
+            sheet.setCellBorder({2, 3}, BorderMask::Top);
+        } else if (setup == QLatin1String("outline")) {
+            sheet.setCellBorder(SheetRange(2, 2, 3, 3), BorderMask::Outline);
+        } else if (setup == QLatin1String("merged outline")) {
+            // A template's merged range keeps its borders in its first cell.
+            sheet.setCellBorder({2, 2}, BorderMask::All);
+            QVERIFY(sheet.addCellSpan(2, 2, 2, 2));
+        } else if (setup == QLatin1String("merged beside")) {
+            QVERIFY(sheet.addCellSpan(2, 2, 2, 2));
+            sheet.setCellBorder({4, 3}, BorderMask::Left);
+            sheet.setCellBorder({2, 4}, BorderMask::Top);
+        } else if (setup == QLatin1String("sheet edge")) {
+            sheet.setCellBorder({1, 1}, BorderMask::Left | BorderMask::Top);
+        } else if (setup == QLatin1String("thick")) {
+            sheet.setCellBorder(SheetRange(1, 1, 4, 4), BorderMask::All, QColor(Qt::black), BorderLine::Thick);
+        }
+        SheetDisplaySettings ds = sheet.displaySettings();
+        ds.showHorizontalGridLines = ds.showVerticalGridLines = false;
+        sheet.setDisplaySettings(ds);
+        SheetPrintSettings ps = sheet.printSettings();
+        ps.printColHeaders = ps.printRowHeaders = ps.printGrid = ps.printBorder = false;
+        sheet.setPrintSettings(ps);
+        sheet.setActiveCell(6, 6);
+
+        GridView view(&sheet);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTableView *t = view.tableView();
+        const QImage screen = t->viewport()->grab().toImage();
+
+        constexpr int Dpi = 144;
+        const PageLayout layout(sheet);
+        SheetRenderer renderer(sheet, layout);
+        QImage paper(int(Units::twipsToPixels(layout.paperSize().width(), Dpi)),
+                     int(Units::twipsToPixels(layout.paperSize().height(), Dpi)), QImage::Format_RGB32);
+        paper.setDotsPerMeterX(qRound(Dpi / 0.0254));
+        paper.setDotsPerMeterY(qRound(Dpi / 0.0254));
+        paper.fill(Qt::white);
+        {
+            QPainter painter(&paper);
+            SheetRenderer::scaleToTwips(painter, paper);
+            renderer.renderPage(painter, 0);
+        }
+        const QPoint origin = layout.cellOrigin();
+        const auto paperX = [&](int col) { // left edge of a column, in pixels
+            return int(Units::twipsToPixels(origin.x() + (col - 1) * sheet.columnWidth(1), Dpi));
+        };
+        const auto paperY = [&](int row) {
+            return int(Units::twipsToPixels(origin.y() + (row - 1) * sheet.rowHeight(1), Dpi));
+        };
+        const auto screenX = [&](int col) { return col > 1 ? t->columnViewportPosition(col - 1) - 1 : 0; };
+        const auto screenY = [&](int row) { return row > 1 ? t->rowViewportPosition(row - 1) - 1 : 0; };
+
+        QStringList differences;
+        int lines = 0;
+        for (int r = 1; r <= 4; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                // The top edge and the left edge of cell (c, r).
+                const bool paperTop = darkAcross(paper, (paperX(c) + paperX(c + 1)) / 2, paperY(r), 0, 1, 3);
+                const bool screenTop = darkAcross(screen, (screenX(c) + screenX(c + 1)) / 2, screenY(r), 0, 1, 2);
+                const bool paperLeft = darkAcross(paper, paperX(c), (paperY(r) + paperY(r + 1)) / 2, 1, 0, 3);
+                const bool screenLeft = darkAcross(screen, screenX(c), (screenY(r) + screenY(r + 1)) / 2, 1, 0, 2);
+                lines += int(paperTop) + int(paperLeft);
+                if (paperTop != screenTop)
+                    differences << QStringLiteral("top of (%1,%2): paper %3, screen %4").arg(c).arg(r).arg(paperTop).arg(screenTop);
+                if (paperLeft != screenLeft)
+                    differences << QStringLiteral("left of (%1,%2): paper %3, screen %4").arg(c).arg(r).arg(paperLeft).arg(screenLeft);
+            }
+        }
+        QVERIFY2(lines > 0, "the case prints no line at all");
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("; "))));
     }
 
     void backgroundsFollowTheSheet_data()

@@ -1,7 +1,6 @@
-#include "TestSupport.h"
-
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
+#include "TestSupport.h"
 
 using Ints = QList<int>;
 

@@ -1,12 +1,10 @@
-#include "TestSupport.h"
-
-#include "GridTestSupport.h"
-
+#include "grid/frmPageSetup.h"
 #include "grid/Sheet.h"
 #include "grid/SheetNotifier.h"
 #include "grid/SheetPrinter.h"
-#include "grid/frmPageSetup.h"
-#include "shell/ScriptedDialogs.h"
+#include "GridTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,14 +1,12 @@
-#include "TestSupport.h"
-
-#include "GridTestSupport.h"
-
+#include "grid/frmPageSetup.h"
+#include "grid/frmPreview.h"
 #include "grid/GridCommands.h"
 #include "grid/PageLayout.h"
 #include "grid/PreviewWidget.h"
 #include "grid/Sheet.h"
-#include "grid/frmPageSetup.h"
-#include "grid/frmPreview.h"
-#include "shell/ScriptedDialogs.h"
+#include "GridTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>

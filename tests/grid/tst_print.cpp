@@ -1,13 +1,11 @@
-#include "TestSupport.h"
-
-#include "GridTestSupport.h"
-
+#include "base/Units.h"
 #include "grid/NumberFormat.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
-#include "shell/Units.h"
+#include "GridTestSupport.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QImage>

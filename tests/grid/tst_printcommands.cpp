@@ -1,11 +1,9 @@
-#include "TestSupport.h"
-
-#include "GridTestSupport.h"
-
 #include "grid/GridCommands.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPrinter.h"
-#include "shell/ScriptedDialogs.h"
+#include "GridTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QPrintDialog>

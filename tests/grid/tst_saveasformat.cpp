@@ -5,11 +5,10 @@
 // adds the extension of the entry picked to a name typed without one.
 
 #include "../data/RecordGridFixture.h"
-
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
 #include "grid/GridExportCommands.h"
-#include "shell/BarLayer.h"
-#include "shell/BarTool.h"
-#include "shell/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QComboBox>

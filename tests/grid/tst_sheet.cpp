@@ -1,8 +1,7 @@
-#include "TestSupport.h"
-
 #include "grid/NumberFormat.h"
 #include "grid/Sheet.h"
 #include "grid/SheetNotifier.h"
+#include "TestSupport.h"
 
 #include <QSignalSpy>
 

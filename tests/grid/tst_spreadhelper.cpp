@@ -1,11 +1,10 @@
-#include "TestSupport.h"
-
+#include "base/Units.h"
 #include "grid/BannerWidget.h"
 #include "grid/GridView.h"
-#include "grid/Sheet.h"
 #include "grid/mdlSpreadHelper.h"
-#include "shell/ScriptedDialogs.h"
-#include "shell/Units.h"
+#include "grid/Sheet.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QClipboard>
 #include <QPainter>

@@ -2,16 +2,15 @@
 // what each tool does to the selection and how the tools follow the cell the
 // user is on.
 
-#include "TestSupport.h"
-
+#include "base/BarBand.h"
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
+#include "base/Units.h"
+#include "grid/cSpreadPainter.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
-#include "grid/cSpreadPainter.h"
-#include "shell/BarBand.h"
-#include "shell/BarLayer.h"
 #include "shell/BarLayout.h"
-#include "shell/BarTool.h"
-#include "shell/Units.h"
+#include "TestSupport.h"
 
 #include <QFontDatabase>
 #include <QMainWindow>

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "../data/AccountSetFixture.h"
-#include "TestSupport.h"
-
 #include "data/Database.h"
 #include "grid/Sheet.h"
+#include "TestSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,9 +1,8 @@
 // The envelope run on real account sets: the copies, the column rule, the
 // records of both kinds and the page-break pass.
-#include "LetterTestSupport.h"
-
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
+#include "LetterTestSupport.h"
 
 
 using namespace LetterTestSupport;

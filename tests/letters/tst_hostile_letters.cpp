@@ -2,14 +2,13 @@
 // placeholders of other values (so that every merge step multiplies the text),
 // texts of a megabyte, text where a number belongs, nulls and missing fields.
 // Each run works or stops with a message; none crashes or runs out of memory.
-#include "LetterTestSupport.h"
-#include "TestSupport.h"
-
 #include "data/Database.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/MergeMaps.h"
 #include "letters/TemplateBlock.h"
+#include "LetterTestSupport.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,9 @@
 // The letter run on real account sets: row arithmetic, the counterparty and
 // bank letters, the marker rows, repeatability and failures.
-#include "LetterTestSupport.h"
-
 #include "letters/LetterRun.h"
-#include "letters/MergeMaps.h"
 #include "letters/LetterTemplates.h"
+#include "letters/MergeMaps.h"
+#include "LetterTestSupport.h"
 
 
 using namespace LetterTestSupport;

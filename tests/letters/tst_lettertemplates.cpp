@@ -1,13 +1,12 @@
 // Template files and the sheet set-up of a letter window, and our shipped
 // templates run against the demo engagement.
-#include "LetterTestSupport.h"
-
+#include "base/AppPaths.h"
 #include "grid/SheetFile.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
 #include "letters/RecordFields.h"
-#include "shell/AppPaths.h"
+#include "LetterTestSupport.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -3,25 +3,24 @@
 // folder; tabs, template editing, the Delete key, saving, the closing question
 // and the format tool bar.
 
-#include "TestSupport.h"
-
+#include "base/AppPaths.h"
+#include "base/BarBand.h"
+#include "base/BarLayer.h"
+#include "base/BarTool.h"
+#include "base/ChildWindow.h"
 #include "data/Database.h"
+#include "grid/cSpreadPainter.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "grid/SheetFile.h"
-#include "grid/cSpreadPainter.h"
-#include "letters/LetterTemplates.h"
 #include "letters/frmBankPrint.h"
 #include "letters/frmWLPrint.h"
-#include "shell/AppPaths.h"
+#include "letters/LetterTemplates.h"
+#include "ScriptedDialogs.h"
 #include "shell/Application.h"
-#include "shell/BarBand.h"
-#include "shell/BarLayer.h"
-#include "shell/BarTool.h"
-#include "shell/ChildWindow.h"
-#include "shell/ScriptedDialogs.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,22 +3,21 @@
 // made on the output tabs, and the print preview of them opened from the
 // window's button.
 
-#include "TestSupport.h"
-
+#include "base/AppPaths.h"
 #include "data/Database.h"
+#include "data/frmBankLoadInput.h"
+#include "data/frmWLInput.h"
+#include "grid/frmPreview.h"
 #include "grid/GridView.h"
 #include "grid/PreviewWidget.h"
 #include "grid/Sheet.h"
-#include "grid/frmPreview.h"
 #include "letters/frmBankPrint.h"
 #include "letters/frmWLPrint.h"
-#include "data/frmBankLoadInput.h"
-#include "data/frmWLInput.h"
-#include "shell/AppPaths.h"
+#include "ScriptedDialogs.h"
 #include "shell/Application.h"
-#include "shell/ScriptedDialogs.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,7 @@
 // Placeholder substitution and the text forms of inserted values.
-#include "TestSupport.h"
-
 #include "letters/LetterValues.h"
 #include "letters/MergeMaps.h"
+#include "TestSupport.h"
 
 using Pairs = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Pairs)

@@ -4,18 +4,17 @@
 // about and "是" writes to its file; after editing the generated letters or
 // envelopes the question says that "是" keeps only the templates.
 
-#include "TestSupport.h"
-
+#include "base/AppPaths.h"
 #include "data/Database.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
 #include "grid/SheetFile.h"
 #include "letters/frmWLPrint.h"
-#include "shell/AppPaths.h"
+#include "ScriptedDialogs.h"
 #include "shell/Application.h"
-#include "shell/ScriptedDialogs.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
+#include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>

@@ -4,8 +4,9 @@
 // a document window that notes the commands it receives, and the open state
 // of an account set for the main window's display.
 
+#include "TestSupport.h"
+#include "base/ChildWindow.h"
 #include "shell/Application.h"
-#include "shell/ChildWindow.h"
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
 

@@ -1,12 +1,9 @@
-#include "TestSupport.h"
-
-#include "ShellFixtures.h"
-
+#include "base/Units.h"
+#include "ScriptedDialogs.h"
 #include "shell/BarIcons.h"
-#include "shell/ScriptedDialogs.h"
-#include "shell/Units.h"
 #include "shell/frmAbout.h"
-
+#include "ShellFixtures.h"
+#include "TestSupport.h"
 #include "Version.h"
 
 #include <QLabel>

@@ -1,8 +1,6 @@
-#include "TestSupport.h"
-
+#include "ScriptedDialogs.h"
 #include "ShellFixtures.h"
-
-#include "shell/ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

@@ -1,11 +1,9 @@
-#include "TestSupport.h"
-
+#include "base/BarLayer.h"
+#include "ScriptedDialogs.h"
+#include "shell/BarLayout.h"
 #include "ShellFixtures.h"
 #include "StartedApplication.h"
-
-#include "shell/BarLayer.h"
-#include "shell/BarLayout.h"
-#include "shell/ScriptedDialogs.h"
+#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -229,8 +227,10 @@ private slots:
         QCOMPARE(first->commands, QStringList{"Paste"});
         QCOMPARE(second->commands, QStringList{"Copy"});
 
+        // A window's failure is not swallowed here: it reaches the event loop,
+        // where the program's application object reports it (tst_eventguard).
         first->throwOnExecute = true;
-        QVERIFY(app->ExecuteCmd("Print").isNull());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, app->ExecuteCmd("Print"));
         QCOMPARE(first->commands, (QStringList{"Paste", "Print"}));
 
         // A window without the protocol is passed over.

@@ -1,10 +1,8 @@
-#include "TestSupport.h"
-
-#include "ShellFixtures.h"
-
-#include "shell/BarLayer.h"
+#include "base/BarLayer.h"
+#include "ScriptedDialogs.h"
 #include "shell/HelpWindow.h"
-#include "shell/ScriptedDialogs.h"
+#include "ShellFixtures.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,13 @@
 // The settings readers on damaged and hand-edited settings files: the window
 // placement keeps only values a screen can have, the recent-file list only a
 // count it can hold, and neither fails on what the file holds.
-#include "TestSupport.h"
-
+#include "base/Units.h"
+#include "ScriptedDialogs.h"
 #include "shell/Application.h"
-#include "shell/ScriptedDialogs.h"
-#include "shell/mdlGlobalHZ.h"
-#include "shell/Units.h"
-#include "shell/WindowPlacement.h"
 #include "shell/cMRUFileList.h"
+#include "shell/mdlGlobalHZ.h"
+#include "shell/WindowPlacement.h"
+#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QSettings>

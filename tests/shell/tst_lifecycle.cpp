@@ -1,13 +1,11 @@
-#include "TestSupport.h"
-
-#include "ShellFixtures.h"
-
+#include "base/AppPaths.h"
+#include "base/BarLayer.h"
 #include "data/AccountSetFiles.h"
 #include "data/Database.h"
-#include "shell/AppPaths.h"
-#include "shell/BarLayer.h"
-#include "shell/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "shell/cMRUFileList.h"
+#include "ShellFixtures.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,10 @@
-#include "TestSupport.h"
-
-#include "ShellFixtures.h"
-
-#include "shell/BarLayer.h"
+#include "base/BarLayer.h"
+#include "base/Units.h"
 #include "shell/BarLayout.h"
-#include "shell/Units.h"
-#include "shell/WindowPlacement.h"
 #include "shell/cMRUFileList.h"
+#include "shell/WindowPlacement.h"
+#include "ShellFixtures.h"
+#include "TestSupport.h"
 
 #include <QDockWidget>
 #include <QMdiArea>

@@ -1,8 +1,7 @@
 // The recent-file list: move-to-front without regard to case, capacity,
 // menu captions with the shortened paths, and the settings it keeps.
-#include "TestSupport.h"
-
 #include "shell/cMRUFileList.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QSettings>

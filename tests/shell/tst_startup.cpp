@@ -1,9 +1,7 @@
-#include "TestSupport.h"
-
-#include "ShellFixtures.h"
-
-#include "shell/BarLayer.h"
+#include "base/BarLayer.h"
 #include "shell/mdlGlobalHZ.h"
+#include "ShellFixtures.h"
+#include "TestSupport.h"
 
 #include <QLibraryInfo>
 #include <QProcess>

@@ -1,6 +1,5 @@
+#include "base/Units.h"
 #include "TestSupport.h"
-
-#include "shell/Units.h"
 
 class TestUnits : public QObject
 {

@@ -1,12 +1,10 @@
-#include "TestSupport.h"
-
+#include "base/Units.h"
+#include "ScriptedDialogs.h"
+#include "shell/frmWaitWindow.h"
+#include "shell/WaitWindowLayout.h"
 #include "ShellFixtures.h"
 #include "StartedApplication.h"
-
-#include "shell/ScriptedDialogs.h"
-#include "shell/Units.h"
-#include "shell/WaitWindowLayout.h"
-#include "shell/frmWaitWindow.h"
+#include "TestSupport.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,12 +1,13 @@
 #include "TestSupport.h"
 
-#include "shell/AppIdentity.h"
-#include "shell/AppPaths.h"
+#include "base/AppIdentity.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSettings>
 
 #include <grp.h>
@@ -41,7 +42,8 @@ void prepareEnvironment()
 void afterApplication()
 {
     AppIdentity::apply();
-    AppIdentity::installFontSubstitutions();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        AppIdentity::installFontSubstitutions();
     const QString config = runDir().path() + "/config";
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +24,7 @@ QString testData(const QString &relative);
 // Path of a file below the source tree's root.
 QString sourcePath(const QString &relative);
 
+#ifdef QT_WIDGETS_LIB
 // Saves a picture of a window as name.png when TAVO_SHOT_DIR names a
 // folder, so that the windows can be looked at after a run.
 inline void keepPicture(QWidget *w, const QString &name)
@@ -36,6 +37,7 @@ inline void keepPicture(QWidget *w, const QString &name)
     if (!dir.isEmpty())
         QVERIFY(shot.save(dir + "/" + name + ".png"));
 }
+#endif
 
 // While it lives, the process checks file permissions as an ordinary user
 // would: run as root (as CI runs), the effective user becomes "nobody", so
@@ -56,11 +58,25 @@ private:
 
 } // namespace TestSupport
 
+// The application object of a test: QApplication where the test links the
+// widgets; QGuiApplication for a test of the core that paints or measures
+// text; QCoreApplication for a test of the core built GUILESS, which proves
+// that what it tests needs no GUI at all.
+#if defined(QT_WIDGETS_LIB)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(TAVO_TEST_GUILESS)
+using TestApplication = QCoreApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
 #define TAVO_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         TestSupport::prepareEnvironment();                                                         \
-        QApplication app(argc, argv);                                                              \
+        TestApplication app(argc, argv);                                                           \
         TestSupport::afterApplication();                                                           \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

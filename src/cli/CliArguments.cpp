@@ -1,0 +1,85 @@
+#include "cli/CliArguments.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool CliArguments::asksForHelp(const QStringList &args)
+{
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+std::optional<CliArguments> CliArguments::parse(const QStringList &args, const QStringList &allowed, QString *error)
+{
+    CliArguments a;
+    for (int i = 1; i < args.size(); ++i) {
+        QString arg = args.at(i);
+        QString value;
+        bool inlineValue = false;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            value = arg.mid(arg.indexOf(u'=') + 1);
+            arg = arg.left(arg.indexOf(u'='));
+            inlineValue = true;
+        }
+        if (allowed.contains(arg)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    *error = QStringLiteral("选项 %1 缺少取值。").arg(arg);
+                    return std::nullopt;
+                }
+                value = args.at(++i);
+            }
+            if (a.options.contains(arg)) {
+                *error = QStringLiteral("选项 %1 只能给出一次。").arg(arg);
+                return std::nullopt;
+            }
+            if (value.isEmpty()) {
+                *error = QStringLiteral("选项 %1 的取值不能为空。").arg(arg);
+                return std::nullopt;
+            }
+            a.options.insert(arg, value);
+            if (arg == QStringLiteral("--kind")) {
+                if (value == QStringLiteral("receivable")) {
+                    a.kind = LetterKind::Counterparty;
+                } else if (value == QStringLiteral("bank")) {
+                    a.kind = LetterKind::Bank;
+                } else {
+                    *error = QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value);
+                    return std::nullopt;
+                }
+            }
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            *error = QStringLiteral("未知的选项“%1”。").arg(args.at(i));
+            return std::nullopt;
+        } else if (a.accountSet.isEmpty()) {
+            a.accountSet = args.at(i);
+        } else {
+            *error = QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i));
+            return std::nullopt;
+        }
+    }
+    if (a.accountSet.isEmpty()) {
+        *error = QStringLiteral("缺少帐套文件。");
+        return std::nullopt;
+    }
+    if (!a.options.contains(QStringLiteral("--kind"))) {
+        *error = QStringLiteral("缺少 --kind（receivable 或 bank）。");
+        return std::nullopt;
+    }
+    if (!a.options.contains(QStringLiteral("--out"))) {
+        *error = QStringLiteral("缺少 --out（要写入的文件）。");
+        return std::nullopt;
+    }
+    return a;
+}
+
+QString CliArguments::outputProblem(const QString &out, const QStringList &inputs)
+{
+    const QFileInfo outInfo(out);
+    if (outInfo.isDir())
+        return QStringLiteral("输出文件“%1”是一个文件夹。").arg(QDir::toNativeSeparators(out));
+    for (const QString &input : inputs)
+        if (!input.isEmpty() && outInfo.exists() && QFileInfo(input).exists()
+            && QFileInfo(input).canonicalFilePath() == outInfo.canonicalFilePath())
+            return QStringLiteral("输出文件“%1”不能是输入文件本身。").arg(QDir::toNativeSeparators(out));
+    return {};
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+
+// Every statement the program sends to the five tables of an account set, in
+// one place (the reply table's are in replies/ReplyStatements.h), with
+// the exact texts the windows and letter runs were designed around. They run
+// on SQLite as written: "[No]" and "[client]" are SQLite's bracket quoting of
+// names, "where selected" tests the 0/1 of a Yes/No field, the parenthesised
+// inner joins of the bank queries are accepted, and names of tables and fields
+// match without regard to case ("Bankloan", "[type]").
+//
+// The one change: the per-bank statements take the bank's ClientID as a bound
+// parameter ("?") where the text used to have the number appended, so no
+// statement is ever built from data.
+namespace Statements {
+
+// Fills: a balance row for every counterparty that has none, a placeholder
+// deposit and loan row for every bank that has none. Idempotent.
+inline constexpr char FillARAP[] =
+    "INSERT INTO ARAP ( ClientID, ClientName ) SELECT Client.ClientID, Client.ClientName From Client "
+    "WHERE Client.Type=0 and not exists(select ClientID from ARAP where ARAP.ClientID=Client.ClientID)";
+inline constexpr char SelectARAP[] = "select * from ARAP order by ClientName";
+inline constexpr char FillBankSaving[] =
+    "INSERT INTO BankSaving ( BankID, BankName,AccountName,BankAccount ) SELECT Client.ClientID, "
+    "Client.ClientName,'','' From Client WHERE Client.Type=1 and not exists(select BankID from BankSaving "
+    "where BankSaving.BankID=Client.ClientID)";
+inline constexpr char SelectBankSaving[] = "select * from BankSaving order by BankName,AccountName,BankAccount";
+inline constexpr char FillBankLoan[] =
+    "INSERT INTO BankLoan ( BankID, BankName,BankAccount ) SELECT Client.ClientID, Client.ClientName,'' From "
+    "Client WHERE Client.Type=1 and not exists(select BankID from Bankloan where Bankloan.BankID=Client.ClientID)";
+inline constexpr char SelectBankLoan[] = "select * from BankLoan order by BankName,BankAccount";
+
+// The master editor's record source: "select * from [" + table + "]", then
+// " where " + filter when there is a filter. Table and filter are the
+// program's own constants below, never typed by the user.
+inline constexpr char MasterTable[] = "client";
+inline constexpr char CounterpartyFilter[] = "[type]=0";
+inline constexpr char BankFilter[] = "[type]=1";
+inline QString masterSource(const QString &tableName, const QString &filter)
+{
+    QString sql = QStringLiteral("select * from [") + tableName + QStringLiteral("]");
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" where ") + filter;
+    return sql;
+}
+
+// The tables the save routines open directly, with the index "PrimaryKey".
+inline constexpr char TableClient[] = "client";
+inline constexpr char TableARAP[] = "ARAP";
+inline constexpr char TableBankSaving[] = "BankSaving";
+inline constexpr char TableBankLoan[] = "BankLoan";
+inline constexpr char PrimaryKey[] = "PrimaryKey";
+
+// The engagement row (only the first row counts).
+inline constexpr char SelectProject[] = "Select * from Project";
+
+// Counterparty letters and envelopes: the ticked balances in letter-number order.
+inline constexpr char SelectLetterARAP[] = "Select * from ARAP where selected order by ARAP.[No]";
+inline constexpr char SelectEnvelopeARAP[] =
+    "Select *,Client.Address,Client.Zip,Client.Receiptor from ARAP,Client where selected and "
+    "Client.ClientID=ARAP.ClientID order by ARAP.[No]";
+
+// Bank letters and envelopes: banks with at least one deposit row and one loan
+// row, of which one has an account number.
+inline constexpr char BankLetterHead[] = "SELECT distinct Client.ClientID, Client.ClientName ";
+inline constexpr char BankEnvelopeHead[] = "SELECT distinct Client.* ";
+inline constexpr char BankJoin[] =
+    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
+    "BankLoan.BankID = Client.ClientID ";
+inline constexpr char BankWhere[] = " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
+inline constexpr char SelectLetterBanks[] =
+    "SELECT distinct Client.ClientID, Client.ClientName "
+    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
+    "BankLoan.BankID = Client.ClientID "
+    " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
+inline constexpr char SelectEnvelopeBanks[] =
+    "SELECT distinct Client.* "
+    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
+    "BankLoan.BankID = Client.ClientID "
+    " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
+// The two bank statements leave the order of the banks to the database. Letters
+// and envelopes number the banks by position, so both must see one order: add
+// this to either statement to get the banks by their ClientID.
+inline constexpr char BankOrder[] = " order by Client.ClientID";
+
+// The deposit and loan lines of one bank, placeholders (empty account) left
+// out. Bind the bank's ClientID.
+inline constexpr char BankSavingLinesHead[] = "Select * from BankSaving Where BankAccount<>'' and BankID=";
+inline constexpr char BankLoanLinesHead[] = "Select * from Bankloan Where BankAccount<>'' and BankID=";
+inline constexpr char BankLinesTail[] = " order by BankAccount";
+inline constexpr char SelectBankSavingLines[] =
+    "Select * from BankSaving Where BankAccount<>'' and BankID=? order by BankAccount";
+inline constexpr char SelectBankLoanLines[] =
+    "Select * from Bankloan Where BankAccount<>'' and BankID=? order by BankAccount";
+
+// The totals of every bank's letter lines (the lines with an account number,
+// as the letters list them) per currency, for the bank control sheet; and
+// the names of all parties.
+inline constexpr char DepositTotals[] =
+    "SELECT BankID, CurrencyName, SUM(Money) FROM BankSaving WHERE BankAccount<>'' GROUP BY BankID, CurrencyName";
+inline constexpr char LoanTotals[] =
+    "SELECT BankID, CurrencyName, SUM(Money) FROM Bankloan WHERE BankAccount<>'' GROUP BY BankID, CurrencyName";
+inline constexpr char ClientNames[] = "SELECT ClientID, ClientName FROM Client";
+
+} // namespace Statements

@@ -1,0 +1,183 @@
+#include "grid/export/HtmlExporter.h"
+
+#include "grid/export/ExportArea.h"
+#include "grid/export/ExportFile.h"
+#include "grid/export/Markup.h"
+#include "grid/Sheet.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <vector>
+
+namespace {
+
+const char *const SideNames[4] = {"left", "right", "top", "bottom"};
+
+// A font name as a quoted CSS string; characters that would end the string
+// or the rule are dropped.
+QString cssFontName(const QString &name)
+{
+    QString clean;
+    for (QChar c : name) {
+        if (c != u'\'' && c != u'"' && c != u'\\' && c != u';' && c != u'{' && c != u'}' && c != u'<'
+            && c != u'>' && c != u'&' && c.unicode() >= 0x20)
+            clean += c;
+    }
+    return u'\'' + clean + u'\'';
+}
+
+} // namespace
+
+QString HtmlExporter::cssBorder(const SheetBorder &border)
+{
+    const QString color = Markup::cssColor(border.color.isValid() ? border.color : QColor(Qt::black));
+    switch (border.line) {
+    case BorderLine::None: return QStringLiteral("none");
+    case BorderLine::Thin: return QStringLiteral("1px solid ") + color;
+    case BorderLine::Medium: return QStringLiteral("2px solid ") + color;
+    case BorderLine::Thick: return QStringLiteral("3px solid ") + color;
+    case BorderLine::Dash: return QStringLiteral("1px dashed ") + color;
+    case BorderLine::Dot: return QStringLiteral("1px dotted ") + color;
+    case BorderLine::Double: return QStringLiteral("3px double ") + color;
+    }
+    return QStringLiteral("none");
+}
+
+QString HtmlExporter::css(const SheetStyle &s)
+{
+    QString out = QStringLiteral("font-family: %1, serif; font-size: %2pt;")
+                      .arg(cssFontName(s.fontName), QString::number(s.fontSize, 'g', 6));
+    if (s.bold)
+        out += QLatin1String(" font-weight: bold;");
+    if (s.italic)
+        out += QLatin1String(" font-style: italic;");
+    if (s.underline)
+        out += QLatin1String(" text-decoration: underline;");
+    switch (s.hAlign) {
+    case HAlign::Left: out += QLatin1String(" text-align: left;"); break;
+    case HAlign::Right: out += QLatin1String(" text-align: right;"); break;
+    case HAlign::Center: out += QLatin1String(" text-align: center;"); break;
+    }
+    switch (s.vAlign) {
+    case VAlign::Top: out += QLatin1String(" vertical-align: top;"); break;
+    case VAlign::Bottom: out += QLatin1String(" vertical-align: bottom;"); break;
+    case VAlign::Center: out += QLatin1String(" vertical-align: middle;"); break;
+    }
+    out += s.wordWrap ? QLatin1String(" white-space: pre-wrap;") : QLatin1String(" white-space: pre;");
+    if (s.foreColor.isValid())
+        out += QStringLiteral(" color: %1;").arg(Markup::cssColor(s.foreColor));
+    if (s.backColor.isValid())
+        out += QStringLiteral(" background-color: %1;").arg(Markup::cssColor(s.backColor));
+    for (int side = 0; side < 4; ++side) {
+        if (s.borders[size_t(side)].isSet())
+            out += QStringLiteral(" border-%1: %2;")
+                       .arg(QLatin1String(SideNames[side]), cssBorder(s.borders[size_t(side)]));
+    }
+    return out;
+}
+
+bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+{
+    ExportFile file(fileName);
+    if (!file.open(errorText))
+        return false;
+
+    const ExportArea area(sheet);
+    const auto &rows = area.shownRows();
+    const auto &columns = area.shownColumns();
+
+    // One class per distinct look among the formats in use, numbered in the
+    // order of first use, so the page does not depend on how the sheet's
+    // style table grew (formats differing only in cell type look the same).
+    QHash<quint32, int> classOf;
+    QHash<QString, int> classOfCss;
+    QStringList classCss;
+    for (int row : rows) {
+        for (int col : columns) {
+            const ExportArea::Piece p = area.piece(col, row);
+            if (p.kind == ExportArea::Piece::Covered)
+                continue;
+            const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
+            if (classOf.contains(index))
+                continue;
+            const QString declarations = css(sheet.style(index));
+            auto it = classOfCss.constFind(declarations);
+            if (it == classOfCss.constEnd()) {
+                it = classOfCss.insert(declarations, int(classCss.size()));
+                classCss << declarations;
+            }
+            classOf.insert(index, *it);
+        }
+    }
+
+    int tableWidth = 0;
+    for (int col : columns)
+        tableWidth += sheet.columnWidth(col);
+
+    QString head = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n")
+                       .arg(Markup::escaped(ExportArea::printable(QFileInfo(fileName).completeBaseName())));
+    head += QStringLiteral("<style>\n"
+                           "table { border-collapse: collapse; table-layout: fixed; }\n"
+                           "td, th { padding: 0 2px; overflow: hidden; }\n"
+                           "th { font-family: '宋体', serif; font-size: 9pt; font-weight: bold; text-align: center;"
+                           " vertical-align: middle; border: 1px solid #808080; background-color: #f0f0f0; }\n");
+    for (qsizetype i = 0; i < classCss.size(); ++i)
+        head += QStringLiteral(".c%1 { %2 }\n").arg(i).arg(classCss[i]);
+    head += QStringLiteral("</style>\n</head>\n<body>\n<table style=\"width: %1\">\n<colgroup>")
+                .arg(Markup::points(tableWidth));
+    for (int col : columns)
+        head += QStringLiteral("<col style=\"width: %1\"/>").arg(Markup::points(sheet.columnWidth(col)));
+    head += QLatin1String("</colgroup>\n");
+    if (area.hasCaptions()) {
+        head += QLatin1String("<thead>\n<tr>");
+        for (int col : columns)
+            head += QStringLiteral("<th>%1</th>")
+                        .arg(Markup::escaped(ExportArea::printable(sheet.columnHeaderText(col))));
+        head += QLatin1String("</tr>\n</thead>\n");
+    }
+    head += QLatin1String("<tbody>\n");
+    file.write(head);
+
+    QString line;
+    for (size_t ri = 0; ri < rows.size(); ++ri) {
+        const int row = rows[ri];
+        line = QStringLiteral("<tr style=\"height: %1\">").arg(Markup::points(sheet.rowHeight(row)));
+        for (size_t ci = 0; ci < columns.size(); ++ci) {
+            const ExportArea::Piece p = area.piece(columns[ci], row);
+            if (p.kind == ExportArea::Piece::Covered)
+                continue;
+            const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
+            line += QStringLiteral("<td class=\"c%1\"").arg(classOf.value(index));
+            if (p.kind == ExportArea::Piece::Anchor) {
+                if (p.cols > 1)
+                    line += QStringLiteral(" colspan=\"%1\"").arg(p.cols);
+                if (p.rows > 1)
+                    line += QStringLiteral(" rowspan=\"%1\"").arg(p.rows);
+                // The right and bottom edges of a span are those of its
+                // right-most and bottom cells, which may differ from the
+                // top-left cell's.
+                const SheetStyle &anchor = sheet.style(index);
+                const int lastCol = columns[ci + size_t(p.cols) - 1];
+                const int lastRow = rows[ri + size_t(p.rows) - 1];
+                const SheetBorder &right = sheet.cellStyle(lastCol, p.sourceRow).borders[BorderRight];
+                const SheetBorder &bottom = sheet.cellStyle(p.sourceCol, lastRow).borders[BorderBottom];
+                QString edges;
+                if (!(right == anchor.borders[BorderRight]))
+                    edges += QStringLiteral("border-right: %1;").arg(cssBorder(right));
+                if (!(bottom == anchor.borders[BorderBottom]))
+                    edges += QStringLiteral("%1border-bottom: %2;")
+                                 .arg(edges.isEmpty() ? QString() : QStringLiteral(" "), cssBorder(bottom));
+                if (!edges.isEmpty())
+                    line += QStringLiteral(" style=\"%1\"").arg(edges);
+            }
+            line += u'>';
+            line += Markup::escaped(area.shownText(p.sourceCol, p.sourceRow));
+            line += QLatin1String("</td>");
+        }
+        line += QLatin1String("</tr>\n");
+        file.write(line);
+    }
+    file.write(QByteArrayLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
+    return file.commit(errorText);
+}

@@ -1,9 +1,0 @@
-#include "data/frmBankBack.h"
-
-frmBankBack::frmBankBack(QWidget *parent) : ReplyControlWindow(LetterKind::Bank, parent)
-{
-    setObjectName(QStringLiteral("frmBankBack"));
-    FillData();
-}
-
-frmBankBack::~frmBankBack() = default;

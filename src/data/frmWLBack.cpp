@@ -1,9 +1,0 @@
-#include "data/frmWLBack.h"
-
-frmWLBack::frmWLBack(QWidget *parent) : ReplyControlWindow(LetterKind::Counterparty, parent)
-{
-    setObjectName(QStringLiteral("frmWLBack"));
-    FillData();
-}
-
-frmWLBack::~frmWLBack() = default;

@@ -1,1 +1,0 @@
-target_sources(tavo_widgets PRIVATE ${CMAKE_CURRENT_LIST_DIR}/GridCommands.h)

@@ -1,0 +1,104 @@
+#include "grid/GridExportCommands.h"
+
+#include "base/Dialogs.h"
+#include "base/WaitCursor.h"
+#include "grid/export/SheetExporter.h"
+#include "grid/GridCommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace GridCommands {
+
+namespace {
+
+WaitWindowHook &waitWindow()
+{
+    static WaitWindowHook hook;
+    return hook;
+}
+
+
+} // namespace
+
+void setWaitWindowHook(WaitWindowHook hook)
+{
+    waitWindow() = std::move(hook);
+}
+
+QStringList saveAsFilterEntries()
+{
+    // The Excel entry writes an Office Open XML workbook, so it offers .xlsx:
+    // Excel warns about a file whose contents do not match its extension.
+    return {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("HTML网页 (*.html)"),
+            QStringLiteral("XML超文本 (*.xml)"), QStringLiteral("文本文件 (*.txt)")};
+}
+
+QString exportFileName(const QString &typed, int index)
+{
+    // The extension of each entry, in the order of ExportFormat, and the
+    // other spellings that name the same format.
+    static const QStringList own{QStringLiteral("xlsx"), QStringLiteral("html"), QStringLiteral("xml"),
+                                 QStringLiteral("txt")};
+    static const QStringList known{QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("html"),
+                                   QStringLiteral("htm"), QStringLiteral("xml"), QStringLiteral("txt")};
+    if (index < 0 || index >= own.size())
+        return typed;
+    const QString wanted = own.at(index);
+    const QFileInfo info(typed);
+    const QString suffix = info.fileName().contains(u'.') ? info.suffix().toLower() : QString();
+    if (suffix == wanted || (index == int(ExportFormat::Html) && suffix == QLatin1String("htm")))
+        return typed;
+    if (!suffix.isEmpty() && known.contains(suffix))
+        return typed.left(typed.size() - suffix.size()) + wanted;
+    if (typed.endsWith(u'.'))
+        return typed + wanted;
+    return typed + u'.' + wanted;
+}
+
+void SaveAs(Sheet &sheet, QWidget *parent)
+{
+    const QStringList entries = saveAsFilterEntries();
+    QString selected = entries.first();
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("另存/导出");
+    request.filter = entries.join(QStringLiteral(";;"));
+    request.defaultSuffix = QStringLiteral("xlsx");
+    request.suffixFollowsFilter = true;
+    request.confirmOverwrite = true;
+    request.selectedFilter = &selected;
+    const QString typed = Dialogs::instance().saveFile(parent, request);
+    if (typed.isEmpty())
+        return; // cancelled: nothing written, nothing shown
+
+    // The format follows the entry left selected, and so does the extension.
+    const qsizetype index = entries.indexOf(selected);
+    if (index < 0)
+        return;
+    const QString fileName = exportFileName(typed, int(index));
+    // The dialog asked about replacing the name as typed; a file under the
+    // name it became is not replaced without a question either.
+    if (fileName != typed && QFileInfo::exists(fileName)
+        && Dialogs::show(parent,
+                         QStringLiteral("“") + QDir::toNativeSeparators(fileName) + QStringLiteral("”已经存在。\n要替换它吗?"),
+                         Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    const auto exporter = SheetExporter::create(ExportFormat(index));
+    QString error;
+    bool written;
+    {
+        WaitCursor wait;
+        written = exporter->write(sheet, fileName, &error);
+    }
+    if (!written) {
+        Dialogs::show(parent, error, Dialogs::Icon::Error);
+        return;
+    }
+    if (waitWindow())
+        waitWindow()(QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(fileName) + u'.', 3000);
+}
+
+} // namespace GridCommands
