@@ -115,6 +115,111 @@ QJsonObject displayObject(const SheetDisplaySettings &s)
 
 } // namespace
 
+namespace {
+
+// The styles in use, numbered afresh as they are first met: only they go to the file.
+class StyleRefs
+{
+public:
+    explicit StyleRefs(const Sheet &sheet) : m_sheet(sheet) {}
+    int ref(quint32 index)
+    {
+        auto it = m_fileStyle.constFind(index);
+        if (it != m_fileStyle.constEnd())
+            return it.value();
+        const int n = int(m_styles.size());
+        m_styles.append(styleObject(m_sheet.style(index)));
+        m_fileStyle.insert(index, n);
+        return n;
+    }
+    const QJsonArray &styles() const { return m_styles; }
+
+private:
+    const Sheet &m_sheet;
+    QHash<quint32, int> m_fileStyle;
+    QJsonArray m_styles;
+};
+
+QJsonArray columnObjects(const Sheet &sheet, StyleRefs &styles)
+{
+    QJsonArray columns;
+    for (int c = 0; c <= sheet.columnCount(); ++c) {
+        const Sheet::ColumnData &cd = sheet.columnData(c);
+        QJsonObject o;
+        if (cd.width >= 0)
+            o[QLatin1String("width")] = cd.width;
+        if (cd.hidden)
+            o[QLatin1String("hidden")] = true;
+        if (cd.itemData != 0)
+            o[QLatin1String("itemData")] = cd.itemData;
+        if (cd.merge != ColumnMerge::None)
+            o[QLatin1String("merge")] = int(cd.merge);
+        if (!cd.fieldName.isEmpty())
+            o[QLatin1String("field")] = cd.fieldName;
+        if (cd.style != 0)
+            o[QLatin1String("style")] = styles.ref(cd.style);
+        if (!o.isEmpty()) {
+            o[QLatin1String("col")] = c;
+            columns.append(o);
+        }
+    }
+    return columns;
+}
+
+QJsonArray rowObjects(const Sheet &sheet)
+{
+    QJsonArray rows;
+    for (int r = 0; r <= sheet.rowCount(); ++r) {
+        const Sheet::RowData &rd = sheet.rowData(r);
+        if (rd.height < 0 && rd.flags == 0 && rd.itemData == 0)
+            continue;
+        QJsonObject o;
+        o[QLatin1String("row")] = r;
+        if (rd.height >= 0)
+            o[QLatin1String("height")] = rd.height;
+        if (rd.flags & Sheet::RowHidden)
+            o[QLatin1String("hidden")] = true;
+        if (rd.flags & Sheet::RowPageBreak)
+            o[QLatin1String("pageBreak")] = true;
+        if (rd.itemData != 0)
+            o[QLatin1String("itemData")] = rd.itemData;
+        rows.append(o);
+    }
+    return rows;
+}
+
+// [row, col, text] or [row, col, text, style] for every cell with a text or
+// (unless dataOnly) a style of its own.
+QJsonArray cellArrays(const Sheet &sheet, bool dataOnly, StyleRefs &styles)
+{
+    QJsonArray cells;
+    const std::vector<quint32> noStyles;
+    for (int r = 0; r <= sheet.rowCount(); ++r) {
+        const Sheet::RowCells *rc = sheet.rowData(r).cells.data();
+        if (!rc)
+            continue;
+        const std::vector<quint32> &styleSlots = dataOnly ? noStyles : rc->styles;
+        // Merge the sorted texts with the columns that have a style of their own.
+        size_t t = 0;
+        const int lastCol = std::max(rc->texts.empty() ? -1 : rc->texts.back().col, int(styleSlots.size()) - 1);
+        for (int c = 0; c <= lastCol; ++c) {
+            const bool hasText = t < rc->texts.size() && rc->texts[t].col == c;
+            const bool hasStyle = size_t(c) < styleSlots.size() && styleSlots[size_t(c)] != 0;
+            if (!hasText && !hasStyle)
+                continue;
+            QJsonArray cell{r, c, hasText ? rc->texts[t].text : QString()};
+            if (hasStyle)
+                cell.append(styles.ref(styleSlots[size_t(c)] - 1));
+            cells.append(cell);
+            if (hasText)
+                ++t;
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
 QByteArray SheetFile::toBytes(const Sheet &sheet, bool dataOnly)
 {
     QJsonObject root;
@@ -125,92 +230,16 @@ QByteArray SheetFile::toBytes(const Sheet &sheet, bool dataOnly)
     root[QLatin1String("columnCount")] = sheet.columnCount();
     root[QLatin1String("rowCount")] = sheet.rowCount();
 
-    // Only the styles in use go to the file, numbered afresh.
-    QHash<quint32, int> fileStyle;
-    QJsonArray styles;
-    auto styleRef = [&](quint32 index) {
-        auto it = fileStyle.constFind(index);
-        if (it != fileStyle.constEnd())
-            return it.value();
-        const int n = int(styles.size());
-        styles.append(styleObject(sheet.style(index)));
-        fileStyle.insert(index, n);
-        return n;
-    };
-
+    StyleRefs styles(sheet);
     if (!dataOnly) {
         root[QLatin1String("defaultColumnWidth")] = sheet.defaultColumnWidth();
         root[QLatin1String("defaultRowHeight")] = sheet.defaultRowHeight();
-        QJsonArray columns;
-        for (int c = 0; c <= sheet.columnCount(); ++c) {
-            const Sheet::ColumnData &cd = sheet.columnData(c);
-            QJsonObject o;
-            if (cd.width >= 0)
-                o[QLatin1String("width")] = cd.width;
-            if (cd.hidden)
-                o[QLatin1String("hidden")] = true;
-            if (cd.itemData != 0)
-                o[QLatin1String("itemData")] = cd.itemData;
-            if (cd.merge != ColumnMerge::None)
-                o[QLatin1String("merge")] = int(cd.merge);
-            if (!cd.fieldName.isEmpty())
-                o[QLatin1String("field")] = cd.fieldName;
-            if (cd.style != 0)
-                o[QLatin1String("style")] = styleRef(cd.style);
-            if (!o.isEmpty()) {
-                o[QLatin1String("col")] = c;
-                columns.append(o);
-            }
-        }
-        root[QLatin1String("columns")] = columns;
-        QJsonArray rows;
-        for (int r = 0; r <= sheet.rowCount(); ++r) {
-            const Sheet::RowData &rd = sheet.rowData(r);
-            if (rd.height < 0 && rd.flags == 0 && rd.itemData == 0)
-                continue;
-            QJsonObject o;
-            o[QLatin1String("row")] = r;
-            if (rd.height >= 0)
-                o[QLatin1String("height")] = rd.height;
-            if (rd.flags & Sheet::RowHidden)
-                o[QLatin1String("hidden")] = true;
-            if (rd.flags & Sheet::RowPageBreak)
-                o[QLatin1String("pageBreak")] = true;
-            if (rd.itemData != 0)
-                o[QLatin1String("itemData")] = rd.itemData;
-            rows.append(o);
-        }
-        root[QLatin1String("rows")] = rows;
+        root[QLatin1String("columns")] = columnObjects(sheet, styles);
+        root[QLatin1String("rows")] = rowObjects(sheet);
     }
-
-    QJsonArray cells;
-    for (int r = 0; r <= sheet.rowCount(); ++r) {
-        const Sheet::RowCells *rc = sheet.rowData(r).cells.data();
-        if (!rc)
-            continue;
-        const std::vector<quint32> noStyles;
-        const std::vector<quint32> &styleSlots = dataOnly ? noStyles : rc->styles;
-        // Merge the sorted texts with the columns that have a style of their own.
-        size_t t = 0;
-        int c = 0;
-        const int lastCol = std::max(rc->texts.empty() ? -1 : rc->texts.back().col, int(styleSlots.size()) - 1);
-        for (; c <= lastCol; ++c) {
-            const bool hasText = t < rc->texts.size() && rc->texts[t].col == c;
-            const bool hasStyle = size_t(c) < styleSlots.size() && styleSlots[size_t(c)] != 0;
-            if (!hasText && !hasStyle)
-                continue;
-            QJsonArray cell{r, c, hasText ? rc->texts[t].text : QString()};
-            if (hasStyle)
-                cell.append(styleRef(styleSlots[size_t(c)] - 1));
-            cells.append(cell);
-            if (hasText)
-                ++t;
-        }
-    }
-    root[QLatin1String("cells")] = cells;
-
+    root[QLatin1String("cells")] = cellArrays(sheet, dataOnly, styles);
     if (!dataOnly) {
-        root[QLatin1String("styles")] = styles;
+        root[QLatin1String("styles")] = styles.styles();
         QJsonArray spans;
         for (const SheetSpan &s : sheet.spans())
             spans.append(QJsonArray{s.col, s.row, s.cols, s.rows});

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 
 // ---- active cell and selection ----------------------------------------------------------
 
@@ -197,27 +198,35 @@ bool GridView::toggleCheckBox(int col, int row)
 
 // ---- clipboard -------------------------------------------------------------------------------------
 
+namespace {
+
+// While a cell is edited, the clipboard commands act on the editor's text:
+// runs the step that fits the editor and says so; false when none is open.
+template<class LineStep, class TextStep>
+bool inEditor(QWidget *editor, LineStep onLine, TextStep onText)
+{
+    if (!editor)
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        std::invoke(onLine, line);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
+        std::invoke(onText, text);
+    return true;
+}
+
+} // namespace
+
 void GridView::copy()
 {
-    if (QWidget *editor = openEditorWidget()) {
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->copy();
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
-            text->copy();
+    if (inEditor(openEditorWidget(), &QLineEdit::copy, &QPlainTextEdit::copy))
         return;
-    }
     GridClipboard::setSystemText(GridClipboard::blockText(*m_sheet, selection()));
 }
 
 void GridView::cut()
 {
-    if (QWidget *editor = openEditorWidget()) {
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->cut();
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(editor))
-            text->cut();
+    if (inEditor(openEditorWidget(), &QLineEdit::cut, &QPlainTextEdit::cut))
         return;
-    }
     const SheetRange block = selection();
     GridClipboard::setSystemText(GridClipboard::blockText(*m_sheet, block));
     EditGroup group(*this);
