@@ -93,6 +93,46 @@ void drawEdge(QPainter *p, const SheetBorder &b, bool vertical, int edge, int fr
     }
 }
 
+
+// A cell's background: its own colour, else the locked cells' colour, else the
+// alternating rows' colour, else the palette's; the selection's over all.
+QColor backgroundOf(const SheetStyle &st, const SheetDisplaySettings &ds, bool odd, bool selected,
+                    const QPalette &palette)
+{
+    if (selected) {
+        if (ds.selectionBackColor.isValid())
+            return ds.selectionBackColor;
+        const QColor h = palette.color(QPalette::Highlight);
+        return QColor((h.red() + 2 * 255) / 3, (h.green() + 2 * 255) / 3, (h.blue() + 2 * 255) / 3);
+    }
+    if (st.backColor.isValid())
+        return st.backColor;
+    if (st.locked && ds.lockedBackColor.isValid())
+        return ds.lockedBackColor;
+    if (ds.alternateRows) {
+        const QColor alternate = odd ? ds.oddRowBackColor : ds.evenRowBackColor;
+        if (alternate.isValid())
+            return alternate;
+    }
+    return palette.color(QPalette::Base);
+}
+
+// A cell's text colour, by the same order.
+QColor foregroundOf(const SheetStyle &st, const SheetDisplaySettings &ds, bool odd, bool selected,
+                    const QPalette &palette)
+{
+    if (selected && ds.selectionForeColor.isValid())
+        return ds.selectionForeColor;
+    if (st.foreColor.isValid())
+        return st.foreColor;
+    if (ds.alternateRows) {
+        const QColor alternate = odd ? ds.oddRowForeColor : ds.evenRowForeColor;
+        if (alternate.isValid())
+            return alternate;
+    }
+    return palette.color(QPalette::Text);
+}
+
 } // namespace
 
 GridDelegate::GridDelegate(GridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -194,23 +234,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     }
     const bool odd = (inRun ? first : row) % 2 == 1;
 
-    // Background
-    QColor back = st.backColor;
-    if (!back.isValid() && st.locked && ds.lockedBackColor.isValid())
-        back = ds.lockedBackColor;
-    if (!back.isValid() && ds.alternateRows)
-        back = odd ? ds.oddRowBackColor : ds.evenRowBackColor;
-    if (!back.isValid())
-        back = option.palette.color(QPalette::Base);
-    if (selected) {
-        if (ds.selectionBackColor.isValid()) {
-            back = ds.selectionBackColor;
-        } else {
-            const QColor h = option.palette.color(QPalette::Highlight);
-            back = QColor((h.red() + 2 * 255) / 3, (h.green() + 2 * 255) / 3, (h.blue() + 2 * 255) / 3);
-        }
-    }
-    painter->fillRect(rect, back);
+    painter->fillRect(rect, backgroundOf(st, ds, odd, selected, option.palette));
 
     // Contents
     if (st.type == CellType::CheckBox) {
@@ -222,13 +246,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
                         rect.top() + (rect.height() - size.height()) / 2);
         painter->drawPixmap(at, picture);
     } else if (!text.isEmpty()) {
-        QColor fore = st.foreColor;
-        if (!fore.isValid() && ds.alternateRows)
-            fore = odd ? ds.oddRowForeColor : ds.evenRowForeColor;
-        if (!fore.isValid())
-            fore = option.palette.color(QPalette::Text);
-        if (selected && ds.selectionForeColor.isValid())
-            fore = ds.selectionForeColor;
+        const QColor fore = foregroundOf(st, ds, odd, selected, option.palette);
         QRect textRect = rect;
         if (inRun) {
             const int top = table->rowViewportPosition(first - 1);
