@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <vector>
 
@@ -77,53 +78,59 @@ QString HtmlExporter::css(const SheetStyle &s)
     return out;
 }
 
-bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+namespace {
+
+// One class per distinct look among the formats in use, numbered in the
+// order of first use, so the page does not depend on how the sheet's style
+// table grew (formats differing only in cell type look the same).
+struct StyleClasses
 {
-    ExportFile file(fileName);
-    if (!file.open(errorText))
-        return false;
+    QHash<quint32, int> classOf; // style index -> class number
+    QStringList css;             // declarations of each class
+};
 
-    const ExportArea area(sheet);
-    const auto &rows = area.shownRows();
-    const auto &columns = area.shownColumns();
-
-    // One class per distinct look among the formats in use, numbered in the
-    // order of first use, so the page does not depend on how the sheet's
-    // style table grew (formats differing only in cell type look the same).
-    QHash<quint32, int> classOf;
+StyleClasses styleClasses(const Sheet &sheet, const ExportArea &area)
+{
+    StyleClasses out;
     QHash<QString, int> classOfCss;
-    QStringList classCss;
-    for (int row : rows) {
-        for (int col : columns) {
+    for (int row : area.shownRows()) {
+        for (int col : area.shownColumns()) {
             const ExportArea::Piece p = area.piece(col, row);
             if (p.kind == ExportArea::Piece::Covered)
                 continue;
             const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
-            if (classOf.contains(index))
+            if (out.classOf.contains(index))
                 continue;
-            const QString declarations = css(sheet.style(index));
+            const QString declarations = HtmlExporter::css(sheet.style(index));
             auto it = classOfCss.constFind(declarations);
             if (it == classOfCss.constEnd()) {
-                it = classOfCss.insert(declarations, int(classCss.size()));
-                classCss << declarations;
+                it = classOfCss.insert(declarations, int(out.css.size()));
+                out.css << declarations;
             }
-            classOf.insert(index, *it);
+            out.classOf.insert(index, *it);
         }
     }
+    return out;
+}
 
+// Everything before the first row: the style sheet, the column widths and
+// the captions.
+QString pageHead(const Sheet &sheet, const ExportArea &area, const StyleClasses &classes, const QString &title)
+{
+    const auto &columns = area.shownColumns();
     int tableWidth = 0;
     for (int col : columns)
         tableWidth += sheet.columnWidth(col);
 
     QString head = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n")
-                       .arg(Markup::escaped(ExportArea::printable(QFileInfo(fileName).completeBaseName())));
+                       .arg(Markup::escaped(ExportArea::printable(title)));
     head += QStringLiteral("<style>\n"
                            "table { border-collapse: collapse; table-layout: fixed; }\n"
                            "td, th { padding: 0 2px; overflow: hidden; }\n"
                            "th { font-family: '宋体', serif; font-size: 9pt; font-weight: bold; text-align: center;"
                            " vertical-align: middle; border: 1px solid #808080; background-color: #f0f0f0; }\n");
-    for (qsizetype i = 0; i < classCss.size(); ++i)
-        head += QStringLiteral(".c%1 { %2 }\n").arg(i).arg(classCss[i]);
+    for (qsizetype i = 0; i < classes.css.size(); ++i)
+        head += QStringLiteral(".c%1 { %2 }\n").arg(i).arg(classes.css[i]);
     head += QStringLiteral("</style>\n</head>\n<body>\n<table style=\"width: %1\">\n<colgroup>")
                 .arg(Markup::points(tableWidth));
     for (int col : columns)
@@ -137,7 +144,38 @@ bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *e
         head += QLatin1String("</tr>\n</thead>\n");
     }
     head += QLatin1String("<tbody>\n");
-    file.write(head);
+    return head;
+}
+
+// The right and bottom edges of a span are those of its right-most and
+// bottom cells, which may differ from the top-left cell's: a style attribute
+// when they do.
+QString spanEdges(const Sheet &sheet, const SheetStyle &anchor, int sourceCol, int sourceRow, int lastCol, int lastRow)
+{
+    const SheetBorder &right = sheet.cellStyle(lastCol, sourceRow).borders[BorderRight];
+    const SheetBorder &bottom = sheet.cellStyle(sourceCol, lastRow).borders[BorderBottom];
+    QString edges;
+    if (!(right == anchor.borders[BorderRight]))
+        edges += QStringLiteral("border-right: %1;").arg(HtmlExporter::cssBorder(right));
+    if (!(bottom == anchor.borders[BorderBottom]))
+        edges += QStringLiteral("%1border-bottom: %2;")
+                     .arg(edges.isEmpty() ? QString() : QStringLiteral(" "), HtmlExporter::cssBorder(bottom));
+    return edges.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(edges);
+}
+
+} // namespace
+
+bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+{
+    ExportFile file(fileName);
+    if (!file.open(errorText))
+        return false;
+
+    const ExportArea area(sheet);
+    const auto &rows = area.shownRows();
+    const auto &columns = area.shownColumns();
+    const StyleClasses classes = styleClasses(sheet, area);
+    file.write(pageHead(sheet, area, classes, QFileInfo(fileName).completeBaseName()));
 
     QString line;
     for (size_t ri = 0; ri < rows.size(); ++ri) {
@@ -148,28 +186,14 @@ bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *e
             if (p.kind == ExportArea::Piece::Covered)
                 continue;
             const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
-            line += QStringLiteral("<td class=\"c%1\"").arg(classOf.value(index));
+            line += QStringLiteral("<td class=\"c%1\"").arg(classes.classOf.value(index));
             if (p.kind == ExportArea::Piece::Anchor) {
                 if (p.cols > 1)
                     line += QStringLiteral(" colspan=\"%1\"").arg(p.cols);
                 if (p.rows > 1)
                     line += QStringLiteral(" rowspan=\"%1\"").arg(p.rows);
-                // The right and bottom edges of a span are those of its
-                // right-most and bottom cells, which may differ from the
-                // top-left cell's.
-                const SheetStyle &anchor = sheet.style(index);
-                const int lastCol = columns[ci + size_t(p.cols) - 1];
-                const int lastRow = rows[ri + size_t(p.rows) - 1];
-                const SheetBorder &right = sheet.cellStyle(lastCol, p.sourceRow).borders[BorderRight];
-                const SheetBorder &bottom = sheet.cellStyle(p.sourceCol, lastRow).borders[BorderBottom];
-                QString edges;
-                if (!(right == anchor.borders[BorderRight]))
-                    edges += QStringLiteral("border-right: %1;").arg(cssBorder(right));
-                if (!(bottom == anchor.borders[BorderBottom]))
-                    edges += QStringLiteral("%1border-bottom: %2;")
-                                 .arg(edges.isEmpty() ? QString() : QStringLiteral(" "), cssBorder(bottom));
-                if (!edges.isEmpty())
-                    line += QStringLiteral(" style=\"%1\"").arg(edges);
+                line += spanEdges(sheet, sheet.style(index), p.sourceCol, p.sourceRow,
+                                  columns[ci + size_t(p.cols) - 1], rows[ri + size_t(p.rows) - 1]);
             }
             line += u'>';
             line += Markup::escaped(area.shownText(p.sourceCol, p.sourceRow));
