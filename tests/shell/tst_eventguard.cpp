@@ -5,11 +5,38 @@
 #include "TestSupport.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TAVO_LEAK_CHECK 1
+#endif
+
 namespace {
+
+// Qt's own frames between the application object and the handler are built
+// without exception support: unwinding through them skips their destructors,
+// so a guarded pointer Qt holds to the widget while it delivers a key is never
+// released, and the widget's guarded-pointer count (16 bytes of Qt's) outlives
+// it. While this lives, the leak checker leaves out what is allocated; the
+// test makes that count here, before any key, and nothing else of Qt's.
+class QtLeaksOfAThrowingEvent
+{
+public:
+#ifdef TAVO_LEAK_CHECK
+    QtLeaksOfAThrowingEvent() { __lsan_disable(); }
+    ~QtLeaksOfAThrowingEvent() { __lsan_enable(); }
+#endif
+    QtLeaksOfAThrowingEvent(const QtLeaksOfAThrowingEvent &) = delete;
+    QtLeaksOfAThrowingEvent &operator=(const QtLeaksOfAThrowingEvent &) = delete;
+#ifndef TAVO_LEAK_CHECK
+    QtLeaksOfAThrowingEvent() = default;
+#endif
+};
 
 // A line edit that runs out of memory on F5, and throws something else on F6.
 class FragileEdit : public QLineEdit
@@ -44,7 +71,13 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, message);
         ScriptedDialogsGuard guard;
-        FragileEdit edit;
+        std::unique_ptr<FragileEdit> owner;
+        {
+            QtLeaksOfAThrowingEvent qtLeaks;
+            owner = std::make_unique<FragileEdit>();
+            const QPointer<QLineEdit> guarded(owner.get());
+        }
+        FragileEdit &edit = *owner;
         edit.show();
         edit.activateWindow();
         edit.setFocus();
