@@ -316,7 +316,7 @@ private slots:
         QVERIFY(total > 100);
         const qint64 halfWay = qMin(HalfWay, total / 2);
         QVERIFY(w.makeEarlier(target));
-        const QByteArray earlier = AccountSetFixture::fileBytes(target);
+        QByteArray earlier = AccountSetFixture::fileBytes(target);
         QVERIFY(!earlier.isEmpty());
         const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
@@ -348,13 +348,32 @@ private slots:
             break;
         }
         case Fault::DiskFullHalfWay:
-        case Fault::DiskFullAtTheEnd:
-            FileFaults::failWritesAfter(folder, fault == Fault::DiskFullHalfWay ? halfWay : total - 10,
-                                        ENOSPC);
+            FileFaults::failWritesAfter(folder, halfWay, ENOSPC);
             ok = w.write(target, &error);
             QVERIFY2(FileFaults::reached(), "the write stopped before the fault");
             FileFaults::reset();
             break;
+        case Fault::DiskFullAtTheEnd: {
+            // A workbook carries the time it is written, so a write can come out
+            // a little shorter than the one measured and end before the mark,
+            // 10 bytes before the measured end. Then it is measured and tried
+            // again, from the earlier file again; three writes in a row that
+            // miss the mark fail the test.
+            qint64 mark = total - 10;
+            for (int attempt = 1;; ++attempt) {
+                FileFaults::failWritesAfter(folder, mark, ENOSPC);
+                ok = w.write(target, &error);
+                const bool reached = FileFaults::reached();
+                FileFaults::reset();
+                if (reached)
+                    break;
+                QVERIFY2(attempt < 3, "the write stopped before the fault");
+                QVERIFY(w.makeEarlier(target));
+                earlier = AccountSetFixture::fileBytes(target);
+                mark = bytesOfAWrite(w, target) - 10;
+            }
+            break;
+        }
         case Fault::KilledHalfWay: {
             const FileFaults::ChildResult r = FileFaults::runInChild(
                 [&folder, halfWay](int notify) { FileFaults::stopWritesAfter(folder, halfWay, notify); },
