@@ -11,6 +11,10 @@
 // writer (SheetFileReader.cpp, SheetFileWriter.cpp).
 namespace SheetFileFormat {
 
+// Longest font, field and number-format names a file may hold.
+inline constexpr int MaxNameLength = 256;
+inline constexpr int MaxFormatLength = 256;
+
 inline const char *cellTypeName(CellType t)
 {
     switch (t) {
