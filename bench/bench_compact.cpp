@@ -38,7 +38,7 @@ QString bigAccountSet()
 
 int balanceRows(const QString &path)
 {
-    auto db = Database::open(path, nullptr, Database::OpenMode::ReadOnly);
+    auto db = Database::open(path, Database::OpenMode::ReadOnly).valueOr(nullptr);
     return db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM ARAP")).value(0).toInt() : -1;
 }
 
@@ -102,9 +102,9 @@ bool buildLargeAccountSet()
 void BM_PackDatabase(benchmark::State &state)
 {
     for (auto _ : state) {
-        const DbResult r = AccountSetFiles::packDatabase(accountSet());
+        const Result<> r = AccountSetFiles::packDatabase(accountSet());
         if (!r) {
-            state.SkipWithError(r.errorText.toUtf8().constData());
+            state.SkipWithError(r.errorText().toUtf8().constData());
             break;
         }
     }
@@ -130,10 +130,10 @@ void BM_VacuumIntoDirect(benchmark::State &state)
 void BM_OpenChecked(benchmark::State &state)
 {
     for (auto _ : state) {
-        DbResult r;
-        auto db = Database::open(bigAccountSet(), &r);
+        Result<std::shared_ptr<Database>> r = Database::open(bigAccountSet());
+        auto db = r.valueOr(nullptr);
         if (!db) {
-            state.SkipWithError(r.errorText.toUtf8().constData());
+            state.SkipWithError(r.errorText().toUtf8().constData());
             break;
         }
     }

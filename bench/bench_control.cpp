@@ -99,8 +99,7 @@ Sheet &grid()
 void BM_LoadControlSheet(benchmark::State &state)
 {
     for (auto _ : state) {
-        QList<ControlRow> r;
-        benchmark::DoNotOptimize(ControlSheet::load(*database(), LetterKind::Counterparty, &r));
+        benchmark::DoNotOptimize(ControlSheet::load(*database(), LetterKind::Counterparty));
     }
 }
 BENCHMARK(BM_LoadControlSheet)->Unit(benchmark::kMillisecond);
@@ -153,7 +152,7 @@ void BM_SaveChangedRows(benchmark::State &state)
         state.PauseTiming();
         const QString path = workDir().filePath(QStringLiteral("save%1.cfz").arg(++copy));
         QFile::copy(accountSetPath(), path);
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         Sheet s = grid();
         for (int i = 0; i < SavedRows; ++i) {
             const int row = Replies - SavedRows / 2 + i + 1;
@@ -183,9 +182,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not build the account set\n");
         return 1;
     }
-    DbResult opened;
-    database() = Database::open(accountSetPath(), &opened, Database::OpenMode::ReadOnly);
-    if (!database() || !ControlSheet::load(*database(), LetterKind::Counterparty, &rows())) {
+    Result<std::shared_ptr<Database>> opened = Database::open(accountSetPath(), Database::OpenMode::ReadOnly);
+    database() = opened.valueOr(nullptr);
+    const Result<QList<ControlRow>> loaded =
+        database() ? ControlSheet::load(*database(), LetterKind::Counterparty) : Result<QList<ControlRow>>(opened.error());
+    rows() = loaded.valueOr({});
+    if (!loaded) {
         std::fprintf(stderr, "could not read the account set\n");
         return 1;
     }

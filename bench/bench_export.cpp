@@ -211,9 +211,8 @@ void BM_ExportXlsx(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("letters.xlsx"));
     ExcelExporter exporter;
     for (auto _ : state) {
-        QString error;
-        if (!exporter.write(sheet, path, &error))
-            state.SkipWithError(error.toUtf8().constData());
+        if (const Result<> written = exporter.write(sheet, path); !written)
+            state.SkipWithError(written.errorText().toUtf8().constData());
     }
     state.counters["rows"] = sheet.rowCount();
 }

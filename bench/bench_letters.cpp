@@ -153,7 +153,7 @@ Sheet prepared(Sheet sheet, int rows, int *t)
 
 void report(benchmark::State &state, const RunResult &r, const Sheet &sheet)
 {
-    state.counters["records"] = r.records;
+    state.counters["records"] = r.valueOr(0);
     state.counters["rows"] = sheet.rowCount();
     state.counters["sheet_MB"] = double(sheet.estimatedMemory()) / (1024.0 * 1024.0);
     state.counters["peak_RSS_MB"] = peakMegabytes();
@@ -181,13 +181,13 @@ void BM_CopyBlocksBaseline(benchmark::State &state)
 template <typename Run>
 void runOnCopies(benchmark::State &state, const Sheet &base, Run run)
 {
-    RunResult r;
+    RunResult r = 0;
     Sheet s;
     for (auto _ : state) {
         untimedCopy(state, s, base);
         r = run(s);
         if (!r) {
-            state.SkipWithError(r.errorText.toUtf8().constData());
+            state.SkipWithError(r.errorText().toUtf8().constData());
             return;
         }
     }
@@ -234,12 +234,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not build the large account set\n");
         return 1;
     }
-    DbResult opened;
-    database() = Database::open(accountSetPath(), &opened, Database::OpenMode::ReadOnly);
-    if (database())
-        indexedDatabase() = Database::open(indexedPath(), &opened, Database::OpenMode::ReadOnly);
+    Result<std::shared_ptr<Database>> opened = Database::open(accountSetPath(), Database::OpenMode::ReadOnly);
+    database() = opened.valueOr(nullptr);
+    if (database()) {
+        opened = Database::open(indexedPath(), Database::OpenMode::ReadOnly);
+        indexedDatabase() = opened.valueOr(nullptr);
+    }
     if (!database() || !indexedDatabase()) {
-        std::fprintf(stderr, "%s\n", opened.errorText.toUtf8().constData());
+        std::fprintf(stderr, "%s\n", opened.errorText().toUtf8().constData());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

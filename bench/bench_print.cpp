@@ -218,12 +218,12 @@ void BM_Pdf1000Letters(benchmark::State &state)
     const QString file = dir.filePath(QStringLiteral("letters.pdf"));
     int pages = 0;
     for (auto _ : state) {
-        SheetPdfWriter w(s);
-        if (!w.write(file)) {
-            state.SkipWithError(qPrintable(w.errorString()));
+        const Result<int> written = SheetPdfWriter(s).write(file);
+        if (!written) {
+            state.SkipWithError(qPrintable(written.errorText()));
             return;
         }
-        pages = w.pagesWritten();
+        pages = *written;
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),

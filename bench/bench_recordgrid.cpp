@@ -193,10 +193,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not build the account set\n");
         return 1;
     }
-    DbResult opened;
-    gDatabase = Database::open(accountSetPath(), &opened);
+    Result<std::shared_ptr<Database>> opened = Database::open(accountSetPath());
+    gDatabase = opened.valueOr(nullptr);
     if (!gDatabase) {
-        std::fprintf(stderr, "%s\n", qPrintable(opened.errorText));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.errorText()));
         return 1;
     }
     benchmark::Initialize(&argc, argv);

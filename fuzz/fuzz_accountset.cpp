@@ -32,7 +32,7 @@ QString g_path;
 void readAll(Recordset &rs, int maxRows = 200)
 {
     if (!rs.isOpen()) {
-        if (rs.openResult().errorText.isEmpty())
+        if (rs.openResult().errorText().isEmpty())
             fail("record set failed without a message");
         return;
     }
@@ -56,8 +56,8 @@ void runStatements(Database &db)
 {
     // 1, 3, 5: the fills, which write.
     for (const char *fill : {Statements::FillARAP, Statements::FillBankSaving, Statements::FillBankLoan}) {
-        const DbResult r = db.execute(s(fill));
-        if (!r && r.errorText.isEmpty())
+        const Result<> r = db.execute(s(fill));
+        if (!r && r.errorText().isEmpty())
             fail("fill failed without a message");
     }
     // 2, 4, 6, 7, 9, 10, 11, 12, 13.
@@ -106,8 +106,7 @@ void runStatements(Database &db)
             }
         }
     }
-    ProjectInfo info;
-    (void)AccountSetFiles::loadProjectInfo(db, &info);
+    (void)AccountSetFiles::loadProjectInfo(db);
 }
 
 void fillInputWindows()
@@ -123,8 +122,8 @@ void fillInputWindows()
         DataControl control;
         control.setDatabaseName(g_path);
         control.setRecordSource(sql);
-        const DbResult r = control.refresh();
-        if (!r && r.errorText.isEmpty())
+        const Result<> r = control.refresh();
+        if (!r && r.errorText().isEmpty())
             fail("grid fill failed without a message");
     }
 }
@@ -151,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("cannot write the file");
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    DbResult r;
     {
-        const auto db = Database::open(g_path, &r);
+        const Result<std::shared_ptr<Database>> opened = Database::open(g_path);
+        const std::shared_ptr<Database> db = opened.valueOr(nullptr);
         if (!db) {
-            if (r.errorText.isEmpty())
+            if (opened.errorText().isEmpty())
                 fail("refused without a message");
             return 0;
         }

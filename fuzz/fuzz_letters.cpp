@@ -54,14 +54,12 @@ void writeOut(const Sheet &sheet, const char *name)
 {
     if (sheet.rowCount() > MaxRowsWritten)
         return;
-    QString error;
-    const QString pdf = g_dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf");
-    SheetPdfWriter writer(sheet);
-    if (!writer.write(pdf) && writer.errorString().isEmpty())
+    const QString base = g_dir + QLatin1Char('/') + QLatin1String(name);
+    const Result<int> pdf = SheetPdfWriter(sheet).write(base + QStringLiteral(".pdf"));
+    if (!pdf && pdf.errorText().isEmpty())
         fail("PDF failed without a message");
-    const auto xlsx = SheetExporter::create(ExportFormat::Excel);
-    if (xlsx && !xlsx->write(sheet, g_dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".xlsx"), &error)
-        && error.isEmpty())
+    const Result<> xlsx = SheetExporter::create(ExportFormat::Excel)->write(sheet, base + QStringLiteral(".xlsx"));
+    if (!xlsx && xlsx.errorText().isEmpty())
         fail("xlsx failed without a message");
 }
 
@@ -90,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("cannot write the file");
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    DbResult r;
-    const auto db = Database::open(path, &r, Database::OpenMode::ReadOnly);
+    Result<std::shared_ptr<Database>> r = Database::open(path, Database::OpenMode::ReadOnly);
+    const auto db = r.valueOr(nullptr);
     if (!db) {
-        if (r.errorText.isEmpty())
+        if (r.errorText().isEmpty())
             fail("refused without a message");
         return 0;
     }
     for (LetterKind kind : {LetterKind::Counterparty, LetterKind::Bank}) {
         Sheet letters = letterTemplate();
         const RunResult run = LetterRun::Generate1(kind, letters, 12, *db);
-        if (!run && run.errorText.isEmpty())
+        if (!run && run.errorText().isEmpty())
             fail("letters failed without a message");
         if (run)
             writeOut(letters, "letters");
@@ -108,22 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         envelopes.setCellText(1, 2, QStringLiteral("{客户地址} {邮政编码}"));
         envelopes.setCellText(1, 4, QStringLiteral("{客户名称} {客户联系人} 收"));
         const RunResult env = EnvelopeRun::Generate2(kind, envelopes, 6, *db, [](const Sheet &) { return 30; });
-        if (!env && env.errorText.isEmpty())
+        if (!env && env.errorText().isEmpty())
             fail("envelopes failed without a message");
         if (env)
             writeOut(envelopes, "envelopes");
 
-        QList<ControlRow> rows;
-        const DbResult loaded = ControlSheet::load(*db, kind, &rows);
+        const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, kind);
         if (!loaded) {
-            if (loaded.errorText.isEmpty())
+            if (loaded.errorText().isEmpty())
                 fail("control sheet failed without a message");
             continue;
         }
-        ControlSheet::Engagement engagement;
-        (void)ControlSheet::loadEngagement(*db, &engagement);
         Sheet control;
-        ControlReport::build(control, kind, rows, engagement);
+        ControlReport::build(control, kind, *loaded, ControlSheet::loadEngagement(*db).valueOr({}));
         writeOut(control, "control");
     }
     return 0;

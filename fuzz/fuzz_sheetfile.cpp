@@ -11,22 +11,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    SheetFile::Result first = SheetFile::fromBytes(bytes);
+    Result<Sheet> first = SheetFile::fromBytes(bytes);
     if (!first) {
-        if (first.error.isEmpty()) {
+        if (first.errorText().isEmpty()) {
             std::fprintf(stderr, "refused without a message\n");
             std::abort();
         }
         return 0;
     }
     for (bool dataOnly : {false, true}) {
-        const QByteArray saved = SheetFile::toBytes(*first.sheet, dataOnly);
-        SheetFile::Result second = SheetFile::fromBytes(saved);
+        const QByteArray saved = SheetFile::toBytes(*first, dataOnly);
+        Result<Sheet> second = SheetFile::fromBytes(saved);
         if (!second) {
-            std::fprintf(stderr, "saved sheet refused: %s\n", qPrintable(second.error));
+            std::fprintf(stderr, "saved sheet refused: %s\n", qPrintable(second.errorText()));
             std::abort();
         }
-        if (SheetFile::toBytes(*second.sheet, dataOnly) != saved) {
+        if (SheetFile::toBytes(*second, dataOnly) != saved) {
             std::fprintf(stderr, "saved sheet does not read back the same\n");
             std::abort();
         }

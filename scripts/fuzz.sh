@@ -15,6 +15,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # ccache: objects of another checkout of the same sources are reused.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+# A broken "cannot happen" is a crash the fuzzer keeps.
+export TAVO_STRICT_ASSERTS=1
 build="${TAVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 mode=time
 seconds=600

@@ -8,7 +8,7 @@ bool CliArguments::asksForHelp(const QStringList &args)
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
 
-std::optional<CliArguments> CliArguments::parse(const QStringList &args, const QStringList &allowed, QString *error)
+Result<CliArguments> CliArguments::parse(const QStringList &args, const QStringList &allowed)
 {
     CliArguments a;
     for (int i = 1; i < args.size(); ++i) {
@@ -23,18 +23,15 @@ std::optional<CliArguments> CliArguments::parse(const QStringList &args, const Q
         if (allowed.contains(arg)) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) {
-                    *error = QStringLiteral("选项 %1 缺少取值。").arg(arg);
-                    return std::nullopt;
+                    return Failure{QStringLiteral("选项 %1 缺少取值。").arg(arg)};
                 }
                 value = args.at(++i);
             }
             if (a.options.contains(arg)) {
-                *error = QStringLiteral("选项 %1 只能给出一次。").arg(arg);
-                return std::nullopt;
+                return Failure{QStringLiteral("选项 %1 只能给出一次。").arg(arg)};
             }
             if (value.isEmpty()) {
-                *error = QStringLiteral("选项 %1 的取值不能为空。").arg(arg);
-                return std::nullopt;
+                return Failure{QStringLiteral("选项 %1 的取值不能为空。").arg(arg)};
             }
             a.options.insert(arg, value);
             if (arg == QStringLiteral("--kind")) {
@@ -43,31 +40,25 @@ std::optional<CliArguments> CliArguments::parse(const QStringList &args, const Q
                 } else if (value == QStringLiteral("bank")) {
                     a.kind = LetterKind::Bank;
                 } else {
-                    *error = QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value);
-                    return std::nullopt;
+                    return Failure{QStringLiteral("--kind 的取值“%1”无效：应为 receivable 或 bank。").arg(value)};
                 }
             }
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            *error = QStringLiteral("未知的选项“%1”。").arg(args.at(i));
-            return std::nullopt;
+            return Failure{QStringLiteral("未知的选项“%1”。").arg(args.at(i))};
         } else if (a.accountSet.isEmpty()) {
             a.accountSet = args.at(i);
         } else {
-            *error = QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i));
-            return std::nullopt;
+            return Failure{QStringLiteral("多余的参数“%1”：只能给出一个帐套文件。").arg(args.at(i))};
         }
     }
     if (a.accountSet.isEmpty()) {
-        *error = QStringLiteral("缺少帐套文件。");
-        return std::nullopt;
+        return Failure{QStringLiteral("缺少帐套文件。")};
     }
     if (!a.options.contains(QStringLiteral("--kind"))) {
-        *error = QStringLiteral("缺少 --kind（receivable 或 bank）。");
-        return std::nullopt;
+        return Failure{QStringLiteral("缺少 --kind（receivable 或 bank）。")};
     }
     if (!a.options.contains(QStringLiteral("--out"))) {
-        *error = QStringLiteral("缺少 --out（要写入的文件）。");
-        return std::nullopt;
+        return Failure{QStringLiteral("缺少 --out（要写入的文件）。")};
     }
     return a;
 }

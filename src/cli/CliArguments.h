@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <optional>
 
 // What the tavohz-cli commands share: after the command word, one account set
 // and options given as "--name value" or "--name=value", each at most once and
@@ -22,22 +21,21 @@ struct CliArguments
     // "--help" or "-h" anywhere.
     static bool asksForHelp(const QStringList &args);
     // Reads args[1..]; allowed: the option names the command takes, "--kind"
-    // and "--out" among them. nullopt with *error on wrong usage.
-    static std::optional<CliArguments> parse(const QStringList &args, const QStringList &allowed, QString *error);
+    // and "--out" among them. Fails with the reason on wrong usage.
+    static Result<CliArguments> parse(const QStringList &args, const QStringList &allowed);
     // Why out cannot be written (a folder, one of the inputs itself); "" when it can.
     static QString outputProblem(const QString &out, const QStringList &inputs);
 };
 
-// Runs a command class with parse(args, &error), usage(), run(options, out,
+// Runs a command class with parse(args), usage(), run(options, out,
 // err) and the exit codes Success and WrongUsage: wrong usage prints the reason
 // and the usage, help prints the usage, else the command runs.
 template<class Command>
 int runCommandLine(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString error;
-    const auto options = Command::parse(args, &error);
+    const auto options = Command::parse(args);
     if (!options) {
-        err << error << "\n\n" << Command::usage();
+        err << options.errorText() << "\n\n" << Command::usage();
         err.flush();
         return Command::WrongUsage;
     }

@@ -37,7 +37,7 @@ QString ControlCli::usage()
         "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
 }
 
-std::optional<ControlCli::Options> ControlCli::parse(const QStringList &args, QString *error)
+Result<ControlCli::Options> ControlCli::parse(const QStringList &args)
 {
     Options o;
     if (CliArguments::asksForHelp(args)) {
@@ -45,20 +45,17 @@ std::optional<ControlCli::Options> ControlCli::parse(const QStringList &args, QS
         return o;
     }
     if (args.isEmpty() || args.first() != commandName()) {
-        *error = QStringLiteral("缺少命令 control。");
-        return std::nullopt;
+        return ::Failure{QStringLiteral("缺少命令 control。")};
     }
-    const std::optional<CliArguments> a =
-        CliArguments::parse(args, {QStringLiteral("--kind"), QStringLiteral("--out")}, error);
+    const Result<CliArguments> a = CliArguments::parse(args, {QStringLiteral("--kind"), QStringLiteral("--out")});
     if (!a)
-        return std::nullopt;
+        return a.error();
     o.accountSet = a->accountSet;
     o.kind = a->kind;
     o.out = a->options.value(QStringLiteral("--out"));
     if (!isPdf(o.out) && !SheetExporter::formatForFileName(o.out)) {
-        *error = QStringLiteral("无法从文件名“%1”看出输出格式：扩展名应为 .pdf、.xlsx、.html、.htm、.xml 或 .txt。")
-                     .arg(o.out);
-        return std::nullopt;
+        return ::Failure{QStringLiteral("无法从文件名“%1”看出输出格式：扩展名应为 .pdf、.xlsx、.html、.htm、.xml 或 .txt。")
+                     .arg(o.out)};
     }
     return o;
 }
@@ -80,24 +77,25 @@ int ControlCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return fail(problem);
     const QString outPath = QFileInfo(o.out).absoluteFilePath();
 
-    DbResult opened;
-    const std::shared_ptr<Database> db = Database::open(o.accountSet, &opened, Database::OpenMode::ReadOnly);
-    if (!db)
-        return fail(opened.errorText);
+    const Result<std::shared_ptr<Database>> opened = Database::open(o.accountSet, Database::OpenMode::ReadOnly);
+    if (!opened)
+        return fail(opened.errorText());
+    const std::shared_ptr<Database> db = *opened;
 
-    QList<ControlRow> rows;
-    if (DbResult r = ControlSheet::load(*db, o.kind, &rows); !r)
-        return fail(r.errorText);
+    const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, o.kind);
+    if (!loaded)
+        return fail(loaded.errorText());
+    const QList<ControlRow> &rows = *loaded;
     if (rows.isEmpty())
         return fail(o.kind == LetterKind::Bank
                         ? QStringLiteral("回函情况表是空的：帐套中没有要发询证函的银行，也没有保留的回函记录。")
                         : QStringLiteral("回函情况表是空的：帐套中没有选中的往来余额，也没有保留的回函记录。"));
-    ControlSheet::Engagement engagement;
-    if (DbResult r = ControlSheet::loadEngagement(*db, &engagement); !r)
-        return fail(r.errorText);
+    const Result<ControlSheet::Engagement> engagement = ControlSheet::loadEngagement(*db);
+    if (!engagement)
+        return fail(engagement.errorText());
 
     Sheet sheet;
-    ControlReport::build(sheet, o.kind, rows, engagement);
+    ControlReport::build(sheet, o.kind, rows, *engagement);
     const QString title = ControlSheet::title(o.kind);
     const QString shown = QDir::toNativeSeparators(outPath);
     const ControlSummary summary = ControlSummary::of(rows);
@@ -106,20 +104,20 @@ int ControlCli::run(const Options &o, QTextStream &out, QTextStream &err)
         SheetPdfWriter writer(sheet);
         writer.setPaper(QPageSize(QPageSize::A3));
         writer.setTitle(title);
-        if (!writer.write(outPath))
-            return fail(writer.errorString());
+        const Result<int> pages = writer.write(outPath);
+        if (!pages)
+            return fail(pages.errorText());
         out << QStringLiteral("已生成%1（发函 %2 封，回函 %3 封），共 %4 页：%5\n")
                    .arg(title)
                    .arg(summary.letters)
                    .arg(summary.replies)
-                   .arg(writer.pagesWritten())
+                   .arg(*pages)
                    .arg(shown);
     } else {
         const std::unique_ptr<SheetExporter> exporter =
             SheetExporter::create(*SheetExporter::formatForFileName(outPath));
-        QString error;
-        if (!exporter || !exporter->write(sheet, outPath, &error))
-            return fail(error.isEmpty() ? QStringLiteral("无法写入文件 %1。").arg(shown) : error);
+        if (const Result<> written = exporter->write(sheet, outPath); !written)
+            return fail(written.errorText());
         out << QStringLiteral("已导出%1（发函 %2 封，回函 %3 封）：%4\n")
                    .arg(title)
                    .arg(summary.letters)

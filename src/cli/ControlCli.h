@@ -33,8 +33,8 @@ public:
 
     static QString commandName() { return QStringLiteral("control"); }
     // Reads the arguments after the program name (the first being "control");
-    // nullopt with *error on wrong usage.
-    static std::optional<Options> parse(const QStringList &args, QString *error);
+    // fails with the reason on wrong usage.
+    static Result<Options> parse(const QStringList &args);
     static QString usage();
 
     static int run(const QStringList &args, QTextStream &out, QTextStream &err);

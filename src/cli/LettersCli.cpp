@@ -49,7 +49,7 @@ QString LettersCli::usage()
         "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
 }
 
-std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QString *error)
+Result<LettersCli::Options> LettersCli::parse(const QStringList &args)
 {
     Options o;
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
@@ -57,8 +57,7 @@ std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QS
         return o;
     }
     if (args.isEmpty()) {
-        *error = QStringLiteral("缺少命令（letters 或 envelopes）。");
-        return std::nullopt;
+        return ::Failure{QStringLiteral("缺少命令（letters 或 envelopes）。")};
     }
     const QString command = args.first();
     if (command == QStringLiteral("letters"))
@@ -66,14 +65,13 @@ std::optional<LettersCli::Options> LettersCli::parse(const QStringList &args, QS
     else if (command == QStringLiteral("envelopes"))
         o.command = Command::Envelopes;
     else {
-        *error = QStringLiteral("未知的命令“%1”：应为 letters 或 envelopes。").arg(command);
-        return std::nullopt;
+        return ::Failure{QStringLiteral("未知的命令“%1”：应为 letters 或 envelopes。").arg(command)};
     }
 
-    const std::optional<CliArguments> a = CliArguments::parse(
-        args, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--template")}, error);
+    const Result<CliArguments> a =
+        CliArguments::parse(args, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--template")});
     if (!a)
-        return std::nullopt;
+        return a.error();
     o.accountSet = a->accountSet;
     o.kind = a->kind;
     o.out = a->options.value(QStringLiteral("--out"));
@@ -105,10 +103,10 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return WrongUsage;
     }
 
-    DbResult opened;
-    const std::shared_ptr<Database> db = Database::open(o.accountSet, &opened, Database::OpenMode::ReadOnly);
-    if (!db)
-        return fail(opened.errorText);
+    const Result<std::shared_ptr<Database>> opened = Database::open(o.accountSet, Database::OpenMode::ReadOnly);
+    if (!opened)
+        return fail(opened.errorText());
+    const std::shared_ptr<Database> db = *opened;
 
     const bool letters = o.command == Command::Letters;
     const QString templatePath = !o.templatePath.isEmpty() ? o.templatePath
@@ -119,28 +117,27 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     // and our templates carry those margins themselves, so the tool goes
     // without it and prints a template's margins as they are.
     Sheet sheet;
-    const LetterTemplates::LoadResult loaded = LetterTemplates::loadTemplate(sheet, templatePath);
-    if (!loaded.loaded)
-        return fail(QStringLiteral("无法读取模版“%1”：%2").arg(QDir::toNativeSeparators(templatePath), loaded.error));
+    const LetterTemplates::LoadedTemplate loaded = LetterTemplates::loadTemplate(sheet, templatePath);
+    if (!loaded.read.ok())
+        return fail(QStringLiteral("无法读取模版“%1”：%2").arg(QDir::toNativeSeparators(templatePath), loaded.read.errorText()));
 
     const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db)
                                 : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db,
                                                          EnvelopeRun::printedPageLength);
     if (!r)
-        return fail(r.errorText);
-    if (r.records == 0)
+        return fail(r.errorText());
+    if (*r == 0)
         return fail(nothingToDo(o));
 
     const QString title = (letters ? QStringLiteral("询证函") : QStringLiteral("信封")) + u'（'
                           + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
-    QString error;
-    int pages = 0;
-    if (!SheetOutput::write(sheet, outPath, title, &error, &pages))
-        return fail(error);
+    const Result<int> pages = SheetOutput::write(sheet, outPath, title);
+    if (!pages)
+        return fail(pages.errorText());
 
-    const QString pagesText = pages > 0 ? QStringLiteral("，共 %1 页").arg(pages) : QString();
+    const QString pagesText = *pages > 0 ? QStringLiteral("，共 %1 页").arg(*pages) : QString();
     out << QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
-               .arg(r.records)
+               .arg(*r)
                .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
                .arg(letters ? QStringLiteral("询证函") : QStringLiteral("信封"))
                .arg(kindName(o.kind))

@@ -32,8 +32,8 @@ public:
         bool help = false;
     };
 
-    // Reads the arguments after the program name; nullopt with *error on wrong usage.
-    static std::optional<Options> parse(const QStringList &args, QString *error);
+    // Reads the arguments after the program name; fails with the reason on wrong usage.
+    static Result<Options> parse(const QStringList &args);
     static QString usage();
 
     // Runs the command; messages go to out (success) and err (failure).

@@ -24,24 +24,20 @@ QString supportedText()
     return QStringLiteral(".pdf、.xlsx、.html、.xml 或 .txt");
 }
 
-bool write(const Sheet &sheet, const QString &path, const QString &title, QString *error, int *pages)
+Result<int> write(const Sheet &sheet, const QString &path, const QString &title)
 {
-    *pages = 0;
     if (isPdf(path)) {
         SheetPdfWriter writer(sheet);
         writer.setTitle(title);
-        const bool ok = writer.write(path);
-        *pages = writer.pagesWritten();
-        if (!ok)
-            *error = writer.errorString();
-        return ok;
+        return writer.write(path);
     }
     const std::optional<ExportFormat> format = SheetExporter::formatForFileName(path);
-    if (!format) {
-        *error = QStringLiteral("不支持的输出格式：输出文件的扩展名须为 %1。").arg(supportedText());
-        return false;
-    }
-    return SheetExporter::create(*format)->write(sheet, path, error);
+    if (!format)
+        return Result<int>::failure(
+            QStringLiteral("不支持的输出格式：输出文件的扩展名须为 %1。").arg(supportedText()));
+    if (const Result<> written = SheetExporter::create(*format)->write(sheet, path); !written)
+        return written.error();
+    return 0;
 }
 
 } // namespace SheetOutput

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 class Sheet;
@@ -13,7 +15,7 @@ bool isSupported(const QString &path);
 QString supportedText(); // for messages: ".pdf、.xlsx、.html、.xml 或 .txt"
 
 // Writes sheet into path (atomically: a failure leaves an earlier file as it
-// was). pages gets the number of printed pages for PDF, 0 for the others.
-bool write(const Sheet &sheet, const QString &path, const QString &title, QString *error, int *pages);
+// was): the number of printed pages for PDF, 0 for the others.
+Result<int> write(const Sheet &sheet, const QString &path, const QString &title);
 
 } // namespace SheetOutput

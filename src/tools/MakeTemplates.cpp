@@ -28,9 +28,8 @@ int main(int argc, char **argv)
         {LetterTemplates::envelopeSaveName(), TemplateBuilder::envelope()},
     };
     for (const auto &[name, sheet] : files) {
-        QString error;
-        if (!SheetFile::save(sheet, folder.filePath(name), false, &error)) {
-            err << name << ": " << error << "\n";
+        if (const Result<> saved = SheetFile::save(sheet, folder.filePath(name)); !saved) {
+            err << name << ": " << saved.errorText() << "\n";
             return 1;
         }
     }

@@ -92,7 +92,7 @@ inline QStringList rows(Database &db, const QString &sql, const QVariantList &pa
 {
     Recordset rs = db.openRecordset(sql, params);
     if (!rs.isOpen())
-        qWarning("%s", qPrintable(rs.openResult().errorText));
+        qWarning("%s", qPrintable(rs.openResult().errorText()));
     QStringList out;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         QStringList cells;

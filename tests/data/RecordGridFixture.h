@@ -78,10 +78,10 @@ public:
         } else if (!AccountSetFixture::build(path, fixtures)) {
             return false;
         }
-        DbResult r;
-        gDatabase = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        gDatabase = r.valueOr(nullptr);
         if (!gDatabase) {
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
             return false;
         }
         app = std::make_unique<EntryApplication>();

@@ -31,13 +31,13 @@ class TestAccountSetFiles : public QObject
 
     static int clientCount(const QString &path)
     {
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         return db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM Client")).value(0).toInt() : -1;
     }
 
     static QString integrity(const QString &path)
     {
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         if (!db)
             return QStringLiteral("cannot open");
         return db->openRecordset(QStringLiteral("PRAGMA integrity_check")).text(0);
@@ -77,7 +77,7 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("a.cfz"));
         QVERIFY(QFile::copy(path, copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        auto db = Database::open(copy);
+        auto db = Database::open(copy).valueOr(nullptr);
         QVERIFY(db);
         for (const QString &table : Database::requiredTables()) {
             Recordset rs = db->openRecordset(QStringLiteral("select * from [%1]").arg(table));
@@ -95,10 +95,11 @@ private slots:
         QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("demo.cfz"));
         QVERIFY(QFile::copy(QDir(m_programDir.path()).filePath(QStringLiteral("demo.cfz")), copy));
-        auto db = Database::open(copy);
+        auto db = Database::open(copy).valueOr(nullptr);
         QVERIFY(db);
-        ProjectInfo info;
-        QVERIFY(AccountSetFiles::loadProjectInfo(*db, &info).ok);
+        const Result<ProjectInfo> read = AccountSetFiles::loadProjectInfo(*db);
+        QVERIFY(read.ok());
+        const ProjectInfo info = *read;
         QVERIFY(info.hasRow);
         QCOMPARE(info.businessYear, 2025);
         QVERIFY(!info.clientName.isEmpty());
@@ -108,7 +109,7 @@ private slots:
         QCOMPARE(db->openRecordset(QStringLiteral("select * from Client where Type = 0")).recordCount(), 12);
         // The fills find nothing to add: the demo stands as after the input windows.
         for (const char *fill : {Statements::FillARAP, Statements::FillBankSaving, Statements::FillBankLoan}) {
-            QVERIFY(db->execute(fill).ok);
+            QVERIFY(db->execute(fill).ok());
             QCOMPARE(db->recordsAffected(), 0);
         }
         // Most balances ticked, numbered 0001 upward in name order without gaps.
@@ -179,30 +180,30 @@ private slots:
         QVERIFY(QFile::copy(AccountSetFiles::blankTemplatePath(), templ));
         QFile::setPermissions(templ, QFile::ReadOwner | QFile::ReadGroup);
         const QString target = dir.filePath(QStringLiteral("新帐套.cfz"));
-        DbResult r = AccountSetFiles::createFromTemplate(templ, target);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        Result<> r = AccountSetFiles::createFromTemplate(templ, target);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(AccountSetFixture::fileBytes(target), AccountSetFixture::fileBytes(templ));
         QVERIFY(QFileInfo(target).permissions() & QFile::WriteOwner);
-        auto db = Database::open(target);
+        auto db = Database::open(target).valueOr(nullptr);
         QVERIFY(db);
         QVERIFY(!db->isReadOnly());
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO Client (ClientName, Type) VALUES ('x', 0)")).ok);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Client (ClientName, Type) VALUES ('x', 0)")).ok());
         db.reset();
 
         // Over an existing file of that name: replaced.
-        QVERIFY(AccountSetFiles::createFromTemplate(templ, target).ok);
+        QVERIFY(AccountSetFiles::createFromTemplate(templ, target).ok());
         QCOMPARE(AccountSetFixture::fileBytes(target), AccountSetFixture::fileBytes(templ));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no leftovers
 
         // Failures say why and leave no file.
         r = AccountSetFiles::createFromTemplate(dir.filePath(QStringLiteral("missing.sHZ")),
                                                 dir.filePath(QStringLiteral("b.cfz")));
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.contains(u"missing.sHZ"));
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().contains(u"missing.sHZ"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.cfz"))));
         r = AccountSetFiles::createFromTemplate(templ, dir.filePath(QStringLiteral("no/such/folder/c.cfz")));
-        QVERIFY(!r.ok);
-        QVERIFY(!r.errorText.isEmpty());
+        QVERIFY(!r.ok());
+        QVERIFY(!r.errorText().isEmpty());
     }
 
     void newAccountSetRefusesTheOpenOne()
@@ -210,23 +211,23 @@ private slots:
         QTemporaryDir dir;
         const QString open = dir.filePath(QStringLiteral("open.cfz"));
         QVERIFY(AccountSetFixture::build(open, {QStringLiteral("engagement")}));
-        auto db = Database::open(open);
+        auto db = Database::open(open).valueOr(nullptr);
         QVERIFY(db);
         const QByteArray before = AccountSetFixture::fileBytes(open);
         // Also when named another way (a link to it).
         const QString link = dir.filePath(QStringLiteral("link.cfz"));
         QVERIFY(QFile::link(open, link));
         for (const QString &target : {open, link, dir.path() + QStringLiteral("/./open.cfz")}) {
-            const DbResult r = AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target, open);
-            QVERIFY(!r.ok);
-            QVERIFY2(r.errorText.contains(u"当前打开的帐套"), qPrintable(r.errorText));
+            const Result<> r = AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target, open);
+            QVERIFY(!r.ok());
+            QVERIFY2(r.errorText().contains(u"当前打开的帐套"), qPrintable(r.errorText()));
         }
         QCOMPARE(AccountSetFixture::fileBytes(open), before);
         QCOMPARE(db->openRecordset(QStringLiteral("select * from Client")).recordCount(), 5);
         // Another target next to it is fine.
         QVERIFY(AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(),
                                                     dir.filePath(QStringLiteral("other.cfz")), open)
-                    .ok);
+                    .ok());
     }
 
     void compactsInPlace()
@@ -236,22 +237,22 @@ private slots:
         QVERIFY(makeSparse(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         const qint64 before = QFileInfo(path).size();
-        const DbResult r = AccountSetFiles::packDatabase(path);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        const Result<> r = AccountSetFiles::packDatabase(path);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QVERIFY(QFileInfo(path).size() < before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("帐套.cfz")});
         QCOMPARE(integrity(path), QStringLiteral("ok"));
         QCOMPARE(QFileInfo(path).permissions() & 0x7777,
                  QFileDevice::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
                                           | QFile::WriteUser));
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         QCOMPARE(db->openRecordset(QStringLiteral("select * from ARAP")).recordCount(), 4);
         QCOMPARE(db->openRecordset(Statements::SelectLetterARAP).text(QStringLiteral("ClientName")),
                  QStringLiteral("北方公司"));
         QCOMPARE(db->fieldCaption(QStringLiteral("ARAP"), QStringLiteral("Money1")), QStringLiteral("应收款数"));
         // The keys go on where they were.
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO ARAP (ClientID) VALUES (5)")).ok);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO ARAP (ClientID) VALUES (5)")).ok());
         QVERIFY(db->lastInsertedKey() > 2004);
     }
 
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(makeSparse(real));
         const QString link = dir.filePath(QStringLiteral("link.cfz"));
         QVERIFY(QFile::link(real, link));
-        QVERIFY(AccountSetFiles::packDatabase(link).ok);
+        QVERIFY(AccountSetFiles::packDatabase(link).ok());
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(integrity(real), QStringLiteral("ok"));
         QVERIFY(tempFiles(dir.path()).isEmpty());
@@ -271,12 +272,12 @@ private slots:
     void compactionOfAMissingFileIsQuiet()
     {
         QTemporaryDir dir;
-        DbResult r = AccountSetFiles::packDatabase(dir.filePath(QStringLiteral("gone.cfz")));
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.isEmpty());
+        Result<> r = AccountSetFiles::packDatabase(dir.filePath(QStringLiteral("gone.cfz")));
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().isEmpty());
         r = AccountSetFiles::packDatabase(dir.path()); // a folder is no plain file
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.isEmpty());
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().isEmpty());
         QVERIFY(tempFiles(dir.path()).isEmpty());
     }
 
@@ -308,10 +309,10 @@ private slots:
                                  10000);
         QCOMPARE(other.state(), QProcess::Running);
 
-        const DbResult r = AccountSetFiles::packDatabase(path);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.errorNumber, int(DbError::Busy));
-        QVERIFY2(r.errorText.contains(QStringLiteral("正被另一个程序使用")), qPrintable(r.errorText));
+        const Result<> r = AccountSetFiles::packDatabase(path);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorCode(), int(DbError::Busy));
+        QVERIFY2(r.errorText().contains(QStringLiteral("正被另一个程序使用")), qPrintable(r.errorText()));
 
         other.write("commit\n");
         QVERIFY(other.waitForFinished(10000));
@@ -327,16 +328,16 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.cfz"));
         QVERIFY(makeSparse(path));
-        auto kept = Database::open(path); // open, no transaction
+        auto kept = Database::open(path).valueOr(nullptr); // open, no transaction
         QVERIFY(kept);
         const qint64 before = QFileInfo(path).size();
-        const DbResult r = AccountSetFiles::packDatabase(path);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        const Result<> r = AccountSetFiles::packDatabase(path);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QVERIFY(QFileInfo(path).size() < before);
-        const DbResult w = kept->execute(QStringLiteral("INSERT INTO Client (ClientName) VALUES ('压缩后写入')"));
-        QVERIFY2(w.ok, qPrintable(w.errorText));
+        const Result<> w = kept->execute(QStringLiteral("INSERT INTO Client (ClientName) VALUES ('压缩后写入')"));
+        QVERIFY2(w.ok(), qPrintable(w.errorText()));
         kept.reset();
-        auto again = Database::open(path);
+        auto again = Database::open(path).valueOr(nullptr);
         QVERIFY(again);
         QCOMPARE(again->openRecordset(QStringLiteral("SELECT count(*) FROM Client WHERE ClientName = '压缩后写入'"))
                      .value(0)
@@ -365,11 +366,11 @@ private slots:
         const QFile::Permissions kept = QFile::permissions(locked);
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther
                                                   | (folder ? QFile::ExeOwner | QFile::ExeUser : QFile::Permissions())));
-        const DbResult r = AccountSetFiles::packDatabase(path);
+        const Result<> r = AccountSetFiles::packDatabase(path);
         QFile::setPermissions(locked, kept);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.errorNumber, EACCES);
-        QVERIFY2(r.errorText.contains(expected), qPrintable(r.errorText));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorCode(), EACCES);
+        QVERIFY2(r.errorText().contains(expected), qPrintable(r.errorText()));
         QCOMPARE(AccountSetFixture::fileBytes(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.cfz")});
     }
@@ -390,10 +391,10 @@ private slots:
         QVERIFY(makeSparse(path));
         const QByteArray before = AccountSetFixture::fileBytes(path);
         AccountSetFiles::setPackFailureForTesting(PackStep(step));
-        const DbResult r = AccountSetFiles::packDatabase(path);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.errorText.isEmpty());
-        QVERIFY(r.errorNumber != 0);
+        const Result<> r = AccountSetFiles::packDatabase(path);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.errorText().isEmpty());
+        QVERIFY(r.errorCode() != 0);
         QCOMPARE(AccountSetFixture::fileBytes(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.cfz")});
         QCOMPARE(integrity(path), QStringLiteral("ok"));
@@ -408,10 +409,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'x'));
         }
-        const DbResult r = AccountSetFiles::packDatabase(path);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.errorText.isEmpty());
-        QCOMPARE(r.errorNumber, 26); // the engine's "file is not a database"
+        const Result<> r = AccountSetFiles::packDatabase(path);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.errorText().isEmpty());
+        QCOMPARE(r.errorCode(), 26); // the engine's "file is not a database"
         QCOMPARE(AccountSetFixture::fileBytes(path), QByteArray(4096, 'x'));
         QVERIFY(tempFiles(dir.path()).isEmpty());
     }
@@ -449,13 +450,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.cfz"));
         QVERIFY(AccountSetFixture::build(path));
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         QVERIFY(db->execute(QStringLiteral("INSERT INTO Project (ClientName, BusinessYear) VALUES (NULL, ?)"), {stored})
-                    .ok);
-        ProjectInfo info;
-        info.clientName = QStringLiteral("before");
-        QVERIFY(AccountSetFiles::loadProjectInfo(*db, &info).ok);
+                    .ok());
+        const Result<ProjectInfo> read = AccountSetFiles::loadProjectInfo(*db);
+        QVERIFY(read.ok());
+        const ProjectInfo info = *read;
         QVERIFY(info.hasRow);
         QCOMPARE(info.businessYear, year);
         QCOMPARE(info.clientName, QString()); // null gives empty
@@ -466,29 +467,28 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.cfz"));
         QVERIFY(AccountSetFixture::build(path));
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
-        ProjectInfo info;
-        info.businessYear = 1999;
-        info.clientName = QStringLiteral("kept");
-        QVERIFY(AccountSetFiles::loadProjectInfo(*db, &info).ok);
-        QVERIFY(!info.hasRow);
-        QCOMPARE(info.businessYear, 1999); // left for the caller to keep
-        QCOMPARE(info.clientName, QStringLiteral("kept"));
+        Result<ProjectInfo> info = AccountSetFiles::loadProjectInfo(*db);
+        QVERIFY(info.ok());
+        QVERIFY(!info->hasRow);
+        QCOMPARE(info->businessYear, 0);
+        QCOMPARE(info->clientName, QString());
 
         // The first row counts.
         QVERIFY(db->execute(QStringLiteral("INSERT INTO Project (ClientName, BusinessYear) VALUES ('甲', '2001年'), "
                                            "('乙', '2002年')"))
-                    .ok);
-        QVERIFY(AccountSetFiles::loadProjectInfo(*db, &info).ok);
-        QCOMPARE(info.clientName, QStringLiteral("甲"));
-        QCOMPARE(info.businessYear, 2001);
+                    .ok());
+        info = AccountSetFiles::loadProjectInfo(*db);
+        QVERIFY(info.ok());
+        QCOMPARE(info->clientName, QStringLiteral("甲"));
+        QCOMPARE(info->businessYear, 2001);
 
         // A broken engagement table is an error with the engine's text.
-        QVERIFY(db->execute(QStringLiteral("ALTER TABLE Project RENAME COLUMN BusinessYear TO Year")).ok);
-        const DbResult r = AccountSetFiles::loadProjectInfo(*db, &info);
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.contains(u"BusinessYear"));
+        QVERIFY(db->execute(QStringLiteral("ALTER TABLE Project RENAME COLUMN BusinessYear TO Year")).ok());
+        const Result<ProjectInfo> r = AccountSetFiles::loadProjectInfo(*db);
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().contains(u"BusinessYear"));
     }
 };
 

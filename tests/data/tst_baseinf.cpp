@@ -29,10 +29,10 @@ class TestBaseInf : public QObject
         m_path = m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter));
         if (!AccountSetFixture::build(m_path, fixtures))
             return false;
-        DbResult r;
-        gDatabase = Database::open(m_path, &r, mode);
+        Result<std::shared_ptr<Database>> r = Database::open(m_path, mode);
+        gDatabase = r.valueOr(nullptr);
         if (!gDatabase)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return gDatabase != nullptr;
     }
 

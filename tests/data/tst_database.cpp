@@ -29,10 +29,10 @@ class TestDatabase : public QObject
             return nullptr;
         if (pathOut)
             *pathOut = path;
-        DbResult r;
-        auto db = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        auto db = r.valueOr(nullptr);
         if (!db)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return db;
     }
 
@@ -128,14 +128,14 @@ private slots:
         const QByteArray before = AccountSetFixture::fileBytes(path);
         const QDateTime modified = QFileInfo(path).lastModified();
 
-        DbResult r;
-        auto db = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        auto db = r.valueOr(nullptr);
         QVERIFY(!db);
-        QVERIFY(!r.ok);
-        QVERIFY2(r.errorText.contains(fragment), qPrintable(r.errorText));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.errorText().contains(fragment), qPrintable(r.errorText()));
         if (kind != u"missing")
-            QVERIFY2(r.errorText.contains(path), qPrintable(r.errorText));
-        QCOMPARE(r.errorNumber, number);
+            QVERIFY2(r.errorText().contains(path), qPrintable(r.errorText()));
+        QCOMPARE(r.errorCode(), number);
         // Nothing changed, nothing created beside it.
         QCOMPARE(AccountSetFixture::fileBytes(path), before);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
@@ -151,20 +151,20 @@ private slots:
                                                                   "pragma_database_list;"))
                     .isEmpty());
         // A view is nothing an account set holds: the file is refused at open.
-        DbResult refused;
-        QVERIFY(!Database::open(path, &refused));
-        QCOMPARE(refused.errorNumber, int(DbError::NotAccountSet));
-        QVERIFY2(refused.errorText.contains(u"视图 Leak"), qPrintable(refused.errorText));
+        const Result<std::shared_ptr<Database>> refused = Database::open(path);
+        QVERIFY(!refused);
+        QCOMPARE(refused.errorCode(), int(DbError::NotAccountSet));
+        QVERIFY2(refused.errorText().contains(u"视图 Leak"), qPrintable(refused.errorText()));
         QVERIFY(AccountSetFixture::runScript(path, QStringLiteral("DROP VIEW Leak;")).isEmpty());
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         // An untrusted schema cannot reach the connection's own pragmas either.
         Recordset leak = db->openRecordset(QStringLiteral("select * from pragma_database_list"));
         QVERIFY(leak.isOpen());
         // Defensive mode: the schema cannot be written around the engine.
         db->execute(QStringLiteral("PRAGMA writable_schema = ON"));
-        const DbResult r = db->execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE name = 'ARAP'"));
-        QVERIFY(!r.ok);
+        const Result<> r = db->execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE name = 'ARAP'"));
+        QVERIFY(!r.ok());
         QVERIFY(db->openRecordset(QStringLiteral("select * from ARAP")).isOpen());
     }
 
@@ -172,29 +172,25 @@ private slots:
     {
         auto db = openFixture({QStringLiteral("engagement")});
         QVERIFY(db);
-        DbResult r = db->execute(QStringLiteral("INSERT INTO Nowhere (x) VALUES (1)"));
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.contains(u"no such table: Nowhere"));
-        QCOMPARE(r.errorNumber, SQLITE_ERROR);
-        QCOMPARE(db->lastErrorText(), r.errorText);
-        QCOMPARE(db->lastErrorNumber(), SQLITE_ERROR);
+        Result<> r = db->execute(QStringLiteral("INSERT INTO Nowhere (x) VALUES (1)"));
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().contains(u"no such table: Nowhere"));
+        QCOMPARE(r.errorCode(), SQLITE_ERROR);
 
         // A second statement after the first is refused before anything runs.
         r = db->execute(QStringLiteral("DELETE FROM Client; DROP TABLE Project"));
-        QVERIFY(!r.ok);
+        QVERIFY(!r.ok());
         QCOMPARE(db->openRecordset(QStringLiteral("select * from Client")).recordCount(), 5);
         QVERIFY(db->openRecordset(QStringLiteral("select * from Project")).isOpen());
 
         r = db->execute(QStringLiteral("UPDATE Client SET Zip = ? WHERE ClientID = ?"), {QStringLiteral("9"), 1});
-        QVERIFY(r.ok);
+        QVERIFY(r.ok());
         QCOMPARE(db->recordsAffected(), 1);
-        QCOMPARE(db->lastErrorNumber(), 0);
-        QVERIFY(db->lastErrorText().isEmpty());
         // Statements after closing fail with a clear text.
         db->close();
         r = db->execute(Statements::FillARAP);
-        QVERIFY(!r.ok);
-        QCOMPARE(r.errorNumber, int(DbError::DatabaseClosed));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorCode(), int(DbError::DatabaseClosed));
     }
 
     void savepointKeepsOnlyWhatWasReleased_data()
@@ -216,28 +212,28 @@ private slots:
         QString path;
         auto db = openFixture({QStringLiteral("engagement")}, &path);
         QVERIFY(db);
-        QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = ''")).ok);
+        QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = ''")).ok());
         {
             Database::Savepoint outer(*db, QStringLiteral("outer_step"));
             QVERIFY(outer.begun());
-            QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'outer' WHERE ClientID = 1")).ok);
+            QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'outer' WHERE ClientID = 1")).ok());
             {
                 Database::Savepoint inner(*db, QStringLiteral("inner_step"));
                 QVERIFY(inner.begun());
-                QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'inner' WHERE ClientID = 2")).ok);
+                QVERIFY(db->execute(QStringLiteral("UPDATE Client SET Zip = 'inner' WHERE ClientID = 2")).ok());
                 if (releaseInner)
-                    QVERIFY(inner.release().ok);
+                    QVERIFY(inner.release().ok());
             }
             if (releaseOuter)
-                QVERIFY(outer.release().ok);
+                QVERIFY(outer.release().ok());
         }
         // Read by another connection: what the file holds, not what this one sees.
         const QString zips = rawValue(path, QStringLiteral("SELECT Zip FROM Client WHERE ClientID = 1")).toString()
                              + u',' + rawValue(path, QStringLiteral("SELECT Zip FROM Client WHERE ClientID = 2")).toString();
         QCOMPARE(zips, zipsOnDisk);
         // No savepoint is left open: a plain transaction can begin.
-        QVERIFY(db->execute(QStringLiteral("BEGIN")).ok);
-        QVERIFY(db->execute(QStringLiteral("COMMIT")).ok);
+        QVERIFY(db->execute(QStringLiteral("BEGIN")).ok());
+        QVERIFY(db->execute(QStringLiteral("COMMIT")).ok());
     }
 
     void savepointOnAClosedDatabaseDoesNothing()
@@ -247,7 +243,7 @@ private slots:
         db->close();
         Database::Savepoint savepoint(*db, QStringLiteral("closed_step"));
         QVERIFY(!savepoint.begun());
-        QCOMPARE(savepoint.begun().errorNumber, int(DbError::DatabaseClosed));
+        QCOMPARE(savepoint.begun().errorCode(), int(DbError::DatabaseClosed));
         QVERIFY(!savepoint.release());
     }
 
@@ -263,7 +259,7 @@ private slots:
         QCOMPARE(rs.recordCount(), 1);
         rs = db->openRecordset(QStringLiteral("select * from Client where ClientID = ?"));
         QVERIFY(!rs.isOpen());
-        QVERIFY(rs.openResult().errorText.contains(u"参数"));
+        QVERIFY(rs.openResult().errorText().contains(u"参数"));
     }
 
     void movesThroughRows()
@@ -307,8 +303,7 @@ private slots:
 
         Recordset bad = db->openRecordset(QStringLiteral("select * from Nowhere"));
         QVERIFY(!bad.isOpen());
-        QCOMPARE(db->lastErrorText(), bad.openResult().errorText);
-        QVERIFY(!db->lastErrorText().isEmpty());
+        QVERIFY(bad.openResult().errorText().contains(u"Nowhere"));
     }
 
     void fieldTypes_data()
@@ -400,14 +395,14 @@ private slots:
                                                        "AND TableName = 'Client';"
                                                        "DELETE FROM FieldProperty WHERE FieldName = 'Receiptor';"))
                     .isEmpty());
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         QCOMPARE(db->headerText(QStringLiteral("Client"), QStringLiteral("Zip")), QStringLiteral("邮政编码"));
         QCOMPARE(db->fieldCaption(QStringLiteral("Client"), QStringLiteral("Zip")), QString());
         QCOMPARE(db->fieldDescription(QStringLiteral("Client"), QStringLiteral("Zip")), QStringLiteral("邮政编码"));
         QCOMPARE(db->headerText(QStringLiteral("Client"), QStringLiteral("Receiptor")), QStringLiteral("Receiptor"));
         QVERIFY(AccountSetFixture::runScript(path, QStringLiteral("DROP TABLE FieldProperty;")).isEmpty());
-        db = Database::open(path);
+        db = Database::open(path).valueOr(nullptr);
         QVERIFY(db); // header texts are optional
         QCOMPARE(db->headerText(QStringLiteral("ARAP"), QStringLiteral("Money1")), QStringLiteral("Money1"));
     }
@@ -449,10 +444,10 @@ private slots:
         QVERIFY(AccountSetFixture::runScript(path, QStringLiteral("CREATE TABLE Scratch (d DOUBLE, i INTEGER, "
                                                                   "t TEXT(20), dt DATE, b BOOLEAN);"))
                     .isEmpty());
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         const QString target = column.size() <= 2 ? column : QStringLiteral("d");
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO Scratch (%1) VALUES (%2)").arg(target, literal)).ok);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Scratch (%1) VALUES (%2)").arg(target, literal)).ok());
         Recordset rs = db->openRecordset(QStringLiteral("select %1 from Scratch").arg(column));
         QVERIFY(rs.isOpen());
         QCOMPARE(rs.text(0), text);
@@ -470,8 +465,8 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("LoanID")).toLongLong(), 3);
         QVERIFY(!rs.value(QStringLiteral("Note")).isValid());
         QVERIFY(!rs.value(QStringLiteral("NoSuchField")).isValid());
-        QVERIFY(!rs.requireFields({QStringLiteral("Money"), QStringLiteral("Nope")}).ok);
-        QCOMPARE(rs.requireFields({QStringLiteral("Nope")}).errorNumber, int(DbError::ItemNotFound));
+        QVERIFY(!rs.requireFields({QStringLiteral("Money"), QStringLiteral("Nope")}).ok());
+        QCOMPARE(rs.requireFields({QStringLiteral("Nope")}).errorCode(), int(DbError::ItemNotFound));
     }
 
     void changesTheEngagementRow()
@@ -485,14 +480,14 @@ private slots:
             QVERIFY(rs.isUpdatable());
             QCOMPARE(rs.sourceTable(), QStringLiteral("Project"));
             if (rs.eof())
-                QVERIFY(rs.addNew().ok);
+                QVERIFY(rs.addNew().ok());
             else
-                QVERIFY(rs.edit().ok);
-            QVERIFY(rs.setValue(QStringLiteral("ClientName"), QStringLiteral("公司%1").arg(pass)).ok);
-            QVERIFY(rs.setValue(QStringLiteral("BusinessYear"), QStringLiteral("2024年12月31日")).ok);
+                QVERIFY(rs.edit().ok());
+            QVERIFY(rs.setValue(QStringLiteral("ClientName"), QStringLiteral("公司%1").arg(pass)).ok());
+            QVERIFY(rs.setValue(QStringLiteral("BusinessYear"), QStringLiteral("2024年12月31日")).ok());
             QCOMPARE(rs.text(QStringLiteral("ClientName")), QStringLiteral("公司%1").arg(pass));
-            const DbResult r = rs.update();
-            QVERIFY2(r.ok, qPrintable(r.errorText));
+            const Result<> r = rs.update();
+            QVERIFY2(r.ok(), qPrintable(r.errorText()));
             QCOMPARE(rs.recordCount(), 1);
             QCOMPARE(rs.editMode(), Recordset::EditMode::None);
         }
@@ -501,18 +496,18 @@ private slots:
         QCOMPARE(rawValue(path, QStringLiteral("select ClientName from Project")).toString(), QStringLiteral("公司1"));
 
         Recordset rs = db->openRecordset(Statements::SelectProject);
-        QVERIFY(rs.update().errorNumber == DbError::UpdateWithoutEdit);
-        QVERIFY(rs.setValue(QStringLiteral("Tel"), QStringLiteral("1")).errorNumber == DbError::UpdateWithoutEdit);
-        QVERIFY(rs.edit().ok);
-        QVERIFY(rs.setValue(QStringLiteral("Tel"), QString(51, u'9')).errorNumber == DbError::FieldTooSmall);
+        QVERIFY(rs.update().errorCode() == DbError::UpdateWithoutEdit);
+        QVERIFY(rs.setValue(QStringLiteral("Tel"), QStringLiteral("1")).errorCode() == DbError::UpdateWithoutEdit);
+        QVERIFY(rs.edit().ok());
+        QVERIFY(rs.setValue(QStringLiteral("Tel"), QString(51, u'9')).errorCode() == DbError::FieldTooSmall);
         rs.cancelUpdate();
         rs.moveNext();
-        QCOMPARE(rs.edit().errorNumber, int(DbError::NoCurrentRecord));
+        QCOMPARE(rs.edit().errorCode(), int(DbError::NoCurrentRecord));
 
         Recordset join = db->openRecordset(Statements::SelectEnvelopeARAP);
         QVERIFY(join.isOpen());
         QVERIFY(!join.isUpdatable());
-        QCOMPARE(join.addNew().errorNumber, int(DbError::NotUpdatable));
+        QCOMPARE(join.addNew().errorCode(), int(DbError::NotUpdatable));
     }
 
     void tableByKey()
@@ -522,54 +517,54 @@ private slots:
         QVERIFY(db);
         TableRecordset t = db->openTable(Statements::TableClient);
         QVERIFY(t.isOpen());
-        QCOMPARE(t.seek(QStringLiteral("="), 2).errorNumber, int(DbError::NoCurrentIndex));
-        QCOMPARE(t.setIndex(QStringLiteral("ByName")).errorNumber, int(DbError::IndexNotFound));
-        QVERIFY(t.setIndex(Statements::PrimaryKey).ok);
+        QCOMPARE(t.seek(QStringLiteral("="), 2).errorCode(), int(DbError::NoCurrentIndex));
+        QCOMPARE(t.setIndex(QStringLiteral("ByName")).errorCode(), int(DbError::IndexNotFound));
+        QVERIFY(t.setIndex(Statements::PrimaryKey).ok());
 
         // Edit a found row.
-        QVERIFY(t.seek(QStringLiteral("="), 2).ok);
+        QVERIFY(t.seek(QStringLiteral("="), 2).ok());
         QVERIFY(!t.noMatch());
         QCOMPARE(t.text(1), QStringLiteral("乙公司"));
-        QVERIFY(t.edit().ok);
-        QVERIFY(t.setValue(1, QStringLiteral("乙公司（改）")).ok);
-        QVERIFY(t.update().ok);
+        QVERIFY(t.edit().ok());
+        QVERIFY(t.setValue(1, QStringLiteral("乙公司（改）")).ok());
+        QVERIFY(t.update().ok());
         QCOMPARE(rawValue(path, QStringLiteral("select ClientName from Client where ClientID = 2")).toString(),
                  QStringLiteral("乙公司（改）"));
 
         // Not found is not an error.
-        const DbResult missing = t.seek(QStringLiteral("="), 999);
-        QVERIFY(missing.ok);
+        const Result<> missing = t.seek(QStringLiteral("="), 999);
+        QVERIFY(missing.ok());
         QVERIFY(t.noMatch());
         QVERIFY(!t.hasCurrent());
-        QCOMPARE(t.edit().errorNumber, int(DbError::NoCurrentRecord));
-        QCOMPARE(t.deleteRecord().errorNumber, int(DbError::NoCurrentRecord));
+        QCOMPARE(t.edit().errorCode(), int(DbError::NoCurrentRecord));
+        QCOMPARE(t.deleteRecord().errorCode(), int(DbError::NoCurrentRecord));
 
         // Add: the key comes from the database and cannot be written.
-        QVERIFY(t.addNew().ok);
-        QCOMPARE(t.setValue(0, 77).errorNumber, int(DbError::FieldNotUpdatable));
-        QVERIFY(t.setValue(1, QStringLiteral("新往来户")).ok);
-        QVERIFY(t.setValue(5, 0).ok);
-        QVERIFY(t.update().ok);
+        QVERIFY(t.addNew().ok());
+        QCOMPARE(t.setValue(0, 77).errorCode(), int(DbError::FieldNotUpdatable));
+        QVERIFY(t.setValue(1, QStringLiteral("新往来户")).ok());
+        QVERIFY(t.setValue(5, 0).ok());
+        QVERIFY(t.update().ok());
         const qint64 key = t.lastModifiedKey();
         QCOMPARE(key, 6);
-        QVERIFY(t.seek(QStringLiteral("="), key).ok);
+        QVERIFY(t.seek(QStringLiteral("="), key).ok());
         QCOMPARE(t.text(QStringLiteral("ClientName")), QStringLiteral("新往来户"));
         QCOMPARE(t.value(5).toInt(), 0);
 
         // Delete.
-        QVERIFY(t.deleteRecord().ok);
-        QVERIFY(t.seek(QStringLiteral("="), key).ok);
+        QVERIFY(t.deleteRecord().ok());
+        QVERIFY(t.seek(QStringLiteral("="), key).ok());
         QVERIFY(t.noMatch());
         QCOMPARE(rawValue(path, QStringLiteral("select count(*) from Client")).toInt(), 5);
 
         // A row deleted by another path while being edited.
-        QVERIFY(t.seek(QStringLiteral("="), 3).ok);
-        QVERIFY(t.edit().ok);
-        QVERIFY(t.setValue(2, QStringLiteral("x")).ok);
-        QVERIFY(db->execute(QStringLiteral("DELETE FROM Client WHERE ClientID = 3")).ok);
-        QCOMPARE(t.update().errorNumber, int(DbError::RecordDeleted));
+        QVERIFY(t.seek(QStringLiteral("="), 3).ok());
+        QVERIFY(t.edit().ok());
+        QVERIFY(t.setValue(2, QStringLiteral("x")).ok());
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM Client WHERE ClientID = 3")).ok());
+        QCOMPARE(t.update().errorCode(), int(DbError::RecordDeleted));
 
-        QCOMPARE(db->openTable(QStringLiteral("Nowhere")).openResult().errorNumber, int(DbError::TableNotFound));
+        QCOMPARE(db->openTable(QStringLiteral("Nowhere")).openResult().errorCode(), int(DbError::TableNotFound));
     }
 
     void storedValues_data()
@@ -621,16 +616,16 @@ private slots:
         auto db = openFixture({QStringLiteral("balances"), QStringLiteral("banks")}, &path);
         QVERIFY(db);
         TableRecordset t = db->openTable(table);
-        QVERIFY(t.setIndex(QStringLiteral("PrimaryKey")).ok);
-        QVERIFY(t.seek(QStringLiteral("="), 3).ok);
-        QVERIFY(t.edit().ok);
-        const DbResult r = t.setValue(field, input);
-        QCOMPARE(r.errorNumber, error);
+        QVERIFY(t.setIndex(QStringLiteral("PrimaryKey")).ok());
+        QVERIFY(t.seek(QStringLiteral("="), 3).ok());
+        QVERIFY(t.edit().ok());
+        const Result<> r = t.setValue(field, input);
+        QCOMPARE(r.errorCode(), error);
         if (error) {
-            QVERIFY(!r.errorText.isEmpty());
+            QVERIFY(!r.errorText().isEmpty());
             return;
         }
-        QVERIFY(t.update().ok);
+        QVERIFY(t.update().ok());
         const QString key = table == u"ARAP" ? QStringLiteral("ARAPID") : QStringLiteral("LoanID");
         const QVariant actual = rawValue(path, QStringLiteral("select %1 from %2 where %3 = 3").arg(field, table, key));
         QCOMPARE(actual.isValid(), stored.isValid());
@@ -646,8 +641,8 @@ private slots:
         DataControl data;
         data.setDatabaseName(path);
         data.setRecordSource(Statements::SelectARAP);
-        const DbResult r = data.refresh();
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        const Result<> r = data.refresh();
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(data.columnCount(), 8);
         QCOMPARE(data.rowCount(), 4);
         const QStringList headers{"序号", "选择", "发函编号", "客户编号", "名称", "应收款数", "应付款数", "备注"};
@@ -664,17 +659,17 @@ private slots:
         QVERIFY(!first.at(6).isValid());
 
         // The data control reads what the program's connection wrote.
-        QVERIFY(db->execute(QStringLiteral("UPDATE ARAP SET Note = 'x' WHERE ARAPID = 1")).ok);
-        QVERIFY(data.refresh().ok);
+        QVERIFY(db->execute(QStringLiteral("UPDATE ARAP SET Note = 'x' WHERE ARAPID = 1")).ok());
+        QVERIFY(data.refresh().ok());
         QCOMPARE(data.rows().at(0).at(7).toString(), QStringLiteral("x"));
 
         data.setRecordSource(QStringLiteral("select * from Nowhere"));
-        QVERIFY(!data.refresh().ok);
+        QVERIFY(!data.refresh().ok());
         QCOMPARE(data.rowCount(), 0);
         QCOMPARE(data.columnCount(), 0);
         data.setDatabaseName(path + QStringLiteral(".missing"));
         data.setRecordSource(Statements::SelectARAP);
-        QCOMPARE(data.refresh().errorNumber, int(DbError::FileNotFound));
+        QCOMPARE(data.refresh().errorCode(), int(DbError::FileNotFound));
     }
 };
 

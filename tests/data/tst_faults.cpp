@@ -37,8 +37,8 @@ struct Writer
 {
     // Leaves the earlier version of the file at target.
     std::function<bool(const QString &target)> makeEarlier;
-    // Writes the new version; false and a text on failure.
-    std::function<bool(const QString &target, QString *error)> write;
+    // Writes the new version, or says why not.
+    std::function<Result<>(const QString &target)> write;
     // The new version is at target, whole.
     std::function<bool(const QString &target)> isNewVersion;
     // Names of stray temporary files a killed write may leave beside target.
@@ -61,7 +61,7 @@ Sheet bigSheet()
 
 QString integrity(const QString &path)
 {
-    auto db = Database::open(path);
+    auto db = Database::open(path).valueOr(nullptr);
     if (!db)
         return QStringLiteral("cannot open");
     return db->openRecordset(QStringLiteral("PRAGMA integrity_check")).text(0);
@@ -69,7 +69,7 @@ QString integrity(const QString &path)
 
 qint64 rowCount(const QString &path, const QString &table)
 {
-    auto db = Database::open(path, nullptr, Database::OpenMode::ReadOnly);
+    auto db = Database::open(path, Database::OpenMode::ReadOnly).valueOr(nullptr);
     if (!db)
         return -1;
     return db->openRecordset(QStringLiteral("select count(*) from ") + table).value(0).toLongLong();
@@ -81,10 +81,8 @@ Writer templateCopy()
     w.makeEarlier = [](const QString &target) {
         return AccountSetFixture::build(target, {QStringLiteral("balances")});
     };
-    w.write = [](const QString &target, QString *error) {
-        const DbResult r = AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target);
-        *error = r.errorText;
-        return r.ok;
+    w.write = [](const QString &target) {
+        return AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target);
     };
     w.isNewVersion = [](const QString &target) {
         return AccountSetFixture::fileBytes(target)
@@ -109,11 +107,7 @@ Writer compaction()
         script += QStringLiteral("DELETE FROM ARAP WHERE ClientID >= 5000 AND ClientID < 5600; COMMIT;");
         return AccountSetFixture::runScript(target, script).isEmpty();
     };
-    w.write = [](const QString &target, QString *error) {
-        const DbResult r = AccountSetFiles::packDatabase(target);
-        *error = r.errorText;
-        return r.ok;
-    };
+    w.write = [](const QString &target) { return AccountSetFiles::packDatabase(target); };
     w.isNewVersion = [](const QString &target) {
         return integrity(target) == QStringLiteral("ok") && rowCount(target, QStringLiteral("ARAP")) > 900;
     };
@@ -128,12 +122,12 @@ Writer sheetFile()
     w.makeEarlier = [](const QString &target) {
         Sheet earlier(2, 2);
         earlier.setCellText(1, 1, QStringLiteral("旧模板"));
-        return SheetFile::save(earlier, target);
+        return SheetFile::save(earlier, target).ok();
     };
-    w.write = [](const QString &target, QString *error) { return SheetFile::save(bigSheet(), target, false, error); };
+    w.write = [](const QString &target) { return SheetFile::save(bigSheet(), target); };
     w.isNewVersion = [](const QString &target) {
         Sheet loaded;
-        return SheetFile::load(loaded, target) && loaded.rowCount() == 2000
+        return SheetFile::load(loaded, target).ok() && loaded.rowCount() == 2000
             && loaded.cellText(1, 2000) == QStringLiteral("第2000行第1列 往来款项余额");
     };
     w.strayPatterns = {QStringLiteral("*.ss6.*")};
@@ -144,15 +138,15 @@ Writer sheetFile()
 Writer smallSheetFile()
 {
     Writer w = sheetFile();
-    w.write = [](const QString &target, QString *error) {
+    w.write = [](const QString &target) {
         Sheet sheet(3, 20);
         for (int r = 1; r <= 20; ++r)
             sheet.setCellText(1, r, QStringLiteral("第%1行").arg(r));
-        return SheetFile::save(sheet, target, false, error);
+        return SheetFile::save(sheet, target);
     };
     w.isNewVersion = [](const QString &target) {
         Sheet loaded;
-        return SheetFile::load(loaded, target) && loaded.cellText(1, 20) == QStringLiteral("第20行");
+        return SheetFile::load(loaded, target).ok() && loaded.cellText(1, 20) == QStringLiteral("第20行");
     };
     return w;
 }
@@ -165,14 +159,12 @@ Writer exportFile()
     w.makeEarlier = [](const QString &target) {
         Sheet earlier(2, 2);
         earlier.setCellText(1, 1, QStringLiteral("旧的导出"));
-        return SheetExporter::create(F)->write(earlier, target);
+        return SheetExporter::create(F)->write(earlier, target).ok();
     };
-    w.write = [](const QString &target, QString *error) {
-        return SheetExporter::create(F)->write(bigSheet(), target, error);
-    };
+    w.write = [](const QString &target) { return SheetExporter::create(F)->write(bigSheet(), target); };
     w.isNewVersion = [](const QString &target) {
         if (F == ExportFormat::Excel) // time stamps inside: whole and of the size of a big sheet
-            return XlsxCheck::isWhole(target, nullptr) && AccountSetFixture::fileBytes(target).size() > 20'000;
+            return XlsxCheck::isWhole(target).ok() && AccountSetFixture::fileBytes(target).size() > 20'000;
         // Made again the same way, byte for byte.
         QTemporaryDir dir;
         const QString again = dir.filePath(QFileInfo(target).fileName());
@@ -199,14 +191,11 @@ Writer pdfFile()
     w.makeEarlier = [](const QString &target) {
         Sheet earlier(1, 1);
         earlier.setCellText(1, 1, QStringLiteral("旧的信件"));
-        return SheetPdfWriter(earlier).write(target);
+        return SheetPdfWriter(earlier).write(target).ok();
     };
-    w.write = [letters](const QString &target, QString *error) {
+    w.write = [letters](const QString &target) {
         const Sheet sheet = letters();
-        SheetPdfWriter writer(sheet);
-        const bool ok = writer.write(target);
-        *error = writer.errorString();
-        return ok;
+        return Result<>::from(SheetPdfWriter(sheet).write(target));
     };
     w.isNewVersion = [](const QString &target) {
         const QByteArray pdf = AccountSetFixture::fileBytes(target);
@@ -269,8 +258,7 @@ class TestFaults : public QObject
         if (!w.makeEarlier(path))
             return -1;
         FileFaults::failWritesAfter(dir.path(), qint64(1) << 40);
-        QString error;
-        const bool ok = w.write(path, &error);
+        const bool ok = w.write(path).ok();
         const qint64 bytes = FileFaults::bytesWritten();
         FileFaults::reset();
         return ok ? bytes : -1;
@@ -320,8 +308,7 @@ private slots:
         QVERIFY(!earlier.isEmpty());
         const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
-        bool ok = true;
-        QString error;
+        Result<> written;
         bool killed = false;
         switch (fault) {
         case Fault::ReadOnlyFolder: {
@@ -329,7 +316,7 @@ private slots:
                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
             {
                 FileFaults::PermissionsEnforced asAnyUser;
-                ok = w.write(target, &error);
+                written = w.write(target);
             }
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             break;
@@ -341,15 +328,14 @@ private slots:
                     rlimit limit{rlim_t(halfWay), RLIM_INFINITY};
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 },
-                [&w, &target](QString *e) { return w.write(target, e); });
+                [&w, &target]() { return w.write(target); });
             QVERIFY2(r.finished, "the write did not report");
-            ok = r.ok;
-            error = r.text;
+            written = r.ok ? Result<>() : Result<>::failure(r.text);
             break;
         }
         case Fault::DiskFullHalfWay:
             FileFaults::failWritesAfter(folder, halfWay, ENOSPC);
-            ok = w.write(target, &error);
+            written = w.write(target);
             QVERIFY2(FileFaults::reached(), "the write stopped before the fault");
             FileFaults::reset();
             break;
@@ -362,7 +348,7 @@ private slots:
             qint64 mark = total - 10;
             for (int attempt = 1;; ++attempt) {
                 FileFaults::failWritesAfter(folder, mark, ENOSPC);
-                ok = w.write(target, &error);
+                written = w.write(target);
                 const bool reached = FileFaults::reached();
                 FileFaults::reset();
                 if (reached)
@@ -377,7 +363,7 @@ private slots:
         case Fault::KilledHalfWay: {
             const FileFaults::ChildResult r = FileFaults::runInChild(
                 [&folder, halfWay](int notify) { FileFaults::stopWritesAfter(folder, halfWay, notify); },
-                [&w, &target](QString *e) { return w.write(target, e); });
+                [&w, &target]() { return w.write(target); });
             QVERIFY2(r.stopped, qPrintable(QStringLiteral("the write ended before the mark: ") + r.text));
             killed = true;
             break;
@@ -390,7 +376,8 @@ private slots:
         QCOMPARE(AccountSetFixture::fileBytes(target), earlier);
         QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         if (!killed) {
-            QVERIFY2(!ok, "a failed write reported success");
+            QVERIFY2(!written, "a failed write reported success");
+            const QString error = written.errorText();
             QVERIFY2(error.contains(QFileInfo(target).fileName()) || error.contains(QDir::toNativeSeparators(folder)),
                      qPrintable(QStringLiteral("the message does not name the file: ") + error));
             QCOMPARE(filesAfter, filesBefore);
@@ -402,8 +389,8 @@ private slots:
         for (const QString &f : filesAfter)
             QVERIFY2(filesBefore.contains(f) || strays.contains(f), qPrintable(f));
         qInfo("stray files after the kill: %s", qPrintable(strays.join(u' ')));
-        QString again;
-        QVERIFY2(w.write(target, &again), qPrintable(again));
+        const Result<> again = w.write(target);
+        QVERIFY2(again, qPrintable(again.errorText()));
         QVERIFY(w.isNewVersion(target));
     }
 
@@ -424,8 +411,8 @@ private slots:
         const QString target = dir.filePath(QString::fromUtf8(targetName(writer)));
         QVERIFY(w.makeEarlier(target));
         FileFaults::failWritesAfter(dir.path(), qint64(1) << 40); // counts, never fails
-        QString error;
-        QVERIFY2(w.write(target, &error), qPrintable(error));
+        const Result<> written = w.write(target);
+        QVERIFY2(written, qPrintable(written.errorText()));
         FileFaults::reset();
         QVERIFY(w.isNewVersion(target));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);

@@ -61,13 +61,13 @@ struct RunReport
     bool silentFailure = false;
 };
 
-void note(RunReport &report, const DbResult &r, const QString &what)
+void note(RunReport &report, const Result<> &r, const QString &what)
 {
     if (r)
         return;
-    if (r.errorText.trimmed().isEmpty())
+    if (r.errorText().trimmed().isEmpty())
         report.silentFailure = true;
-    report.failures << what + QStringLiteral(": ") + r.errorText;
+    report.failures << what + QStringLiteral(": ") + r.errorText();
 }
 
 void readAll(RunReport &report, Recordset &rs, const QString &what)
@@ -87,10 +87,10 @@ RunReport runEverything(const QString &path)
 {
     RunReport report;
     {
-        DbResult r;
-        const auto db = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        const auto db = r.valueOr(nullptr);
         if (!db) {
-            note(report, r, QStringLiteral("open"));
+            note(report, Result<>::from(r), QStringLiteral("open"));
             return report;
         }
         for (const char *fill : {Statements::FillARAP, Statements::FillBankSaving, Statements::FillBankLoan})
@@ -123,13 +123,12 @@ RunReport runEverything(const QString &path)
                 note(report, table.openResult(), s(name));
                 continue;
             }
-            const DbResult index = table.setIndex(s(Statements::PrimaryKey));
+            const Result<> index = table.setIndex(s(Statements::PrimaryKey));
             note(report, index, s(name));
             if (index)
                 note(report, table.seek(QStringLiteral("="), 1), s(name));
         }
-        ProjectInfo info;
-        note(report, AccountSetFiles::loadProjectInfo(*db, &info), QStringLiteral("engagement"));
+        note(report, Result<>::from(AccountSetFiles::loadProjectInfo(*db)), QStringLiteral("engagement"));
     }
     const QString sources[] = {
         s(Statements::SelectARAP),
@@ -150,7 +149,7 @@ RunReport runEverything(const QString &path)
 
 qint64 count(const QString &path, const QString &sql)
 {
-    const auto db = Database::open(path, nullptr, Database::OpenMode::ReadOnly);
+    const auto db = Database::open(path, Database::OpenMode::ReadOnly).valueOr(nullptr);
     return db ? db->openRecordset(sql).value(0).toLongLong() : -1;
 }
 
@@ -316,7 +315,7 @@ private slots:
         const QByteArray before = AccountSetFixture::fileBytes(path);
         const qint64 clientsBefore = count(path, QStringLiteral("select count(*) from Client"));
         const QString companyBefore = outcome == Outcome::Works
-            ? Database::open(path)->openRecordset(s(Statements::SelectProject)).text(QStringLiteral("ClientName"))
+            ? Database::open(path).valueOr(nullptr)->openRecordset(s(Statements::SelectProject)).text(QStringLiteral("ClientName"))
             : QString();
 
         const RunReport report = runEverything(path);
@@ -332,7 +331,7 @@ private slots:
             QVERIFY(report.rowsRead > 0);
             // The file's own triggers and views did nothing to other tables.
             QCOMPARE(count(path, QStringLiteral("select count(*) from Client")), clientsBefore);
-            const auto db = Database::open(path);
+            const auto db = Database::open(path).valueOr(nullptr);
             QVERIFY(db);
             QCOMPARE(db->openRecordset(s(Statements::SelectProject)).text(QStringLiteral("ClientName")), companyBefore);
             QCOMPARE(db->openRecordset(QStringLiteral("PRAGMA integrity_check")).text(0), QStringLiteral("ok"));
@@ -378,12 +377,13 @@ private slots:
             QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
         }
         const QByteArray before = AccountSetFixture::fileBytes(path);
-        DbResult r;
-        QVERIFY(!Database::open(path, &r));
-        QCOMPARE(r.errorNumber, int(DbError::Damaged));
-        QVERIFY2(r.errorText.contains(QStringLiteral("已损坏")) && r.errorText.contains(path), qPrintable(r.errorText));
-        QVERIFY(!Database::open(path, &r, Database::OpenMode::ReadOnly));
-        QCOMPARE(r.errorNumber, int(DbError::Damaged));
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        QVERIFY(!r);
+        QCOMPARE(r.errorCode(), int(DbError::Damaged));
+        QVERIFY2(r.errorText().contains(QStringLiteral("已损坏")) && r.errorText().contains(path), qPrintable(r.errorText()));
+        r = Database::open(path, Database::OpenMode::ReadOnly);
+        QVERIFY(!r);
+        QCOMPARE(r.errorCode(), int(DbError::Damaged));
         QCOMPARE(AccountSetFixture::fileBytes(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("客户.cfz")});
     }
@@ -407,9 +407,9 @@ private slots:
         const auto journalByte = [&path] { return AccountSetFixture::fileBytes(path).at(18); };
         QCOMPARE(int(journalByte()), 2);
         {
-            DbResult r;
-            auto db = Database::open(path, &r, readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
-            QVERIFY2(db, qPrintable(r.errorText));
+            Result<std::shared_ptr<Database>> r = Database::open(path, readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
+            auto db = r.valueOr(nullptr);
+            QVERIFY2(db, qPrintable(r.errorText()));
             QCOMPARE(db->openRecordset(QStringLiteral("SELECT count(*) FROM Client")).value(0).toInt(), 3);
         }
         QCOMPARE(int(journalByte()), readOnly ? 2 : 1);
@@ -440,34 +440,33 @@ private slots:
                     .isEmpty());
         const QByteArray pristine = AccountSetFixture::fileBytes(path);
 
-        auto save = [&path](QString *error) {
-            DbResult r;
-            auto db = Database::open(path, &r);
-            if (!db) {
-                *error = r.errorText;
-                return false;
-            }
+        auto save = [&path]() -> Result<> {
+            const Result<std::shared_ptr<Database>> opened = Database::open(path);
+            if (!opened)
+                return opened.error();
+            const std::shared_ptr<Database> db = *opened;
+            Result<> r;
             if (!(r = db->execute(QStringLiteral("BEGIN"))))
-                return *error = r.errorText, false;
+                return r;
             TableRecordset table = db->openTable(QStringLiteral("ARAP"));
             if (!(r = table.setIndex(QStringLiteral("PrimaryKey"))))
-                return *error = r.errorText, false;
+                return r;
             for (qint64 key = 1; key <= 3000; ++key) {
-                if (!(r = table.seek(QStringLiteral("="), key)) || table.noMatch())
-                    return *error = r.errorText, false;
+                if (!(r = table.seek(QStringLiteral("="), key)))
+                    return r;
+                if (table.noMatch())
+                    return Result<>::failure(QStringLiteral("row %1 not found").arg(key));
                 if (!(r = table.edit()) || !(r = table.setValue(QStringLiteral("Money1"), 2.0))
                     || !(r = table.setValue(QStringLiteral("Note"), QString(200, u'新'))) || !(r = table.update()))
-                    return *error = r.errorText, false;
+                    return r;
             }
-            r = db->execute(QStringLiteral("COMMIT"));
-            *error = r.errorText;
-            return r.ok;
+            return db->execute(QStringLiteral("COMMIT"));
         };
 
         // How much a whole save writes, measured on a copy.
         FileFaults::failWritesAfter(dir.path(), qint64(1) << 40);
-        QString error;
-        QVERIFY2(save(&error), qPrintable(error));
+        const Result<> saved = save();
+        QVERIFY2(saved, qPrintable(saved.errorText()));
         const qint64 total = FileFaults::bytesWritten();
         FileFaults::reset();
         QCOMPARE(count(path, QStringLiteral("select count(*) from ARAP where Money1 = 2")), 3000);
@@ -483,7 +482,7 @@ private slots:
         QVERIFY2(r.stopped, qPrintable(r.text));
 
         // The next open rolls back what the killed save left; the rows are all old or all new.
-        const auto db = Database::open(path);
+        const auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
         QCOMPARE(db->openRecordset(QStringLiteral("PRAGMA integrity_check")).text(0), QStringLiteral("ok"));
         const qint64 changed = db->openRecordset(QStringLiteral("select count(*) from ARAP where Money1 = 2")).value(0).toLongLong();

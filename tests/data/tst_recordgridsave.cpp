@@ -29,10 +29,10 @@ class TestRecordGridSave : public QObject
         m_path = m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter));
         if (!AccountSetFixture::build(m_path, fixtures))
             return nullptr;
-        DbResult r;
-        auto db = Database::open(m_path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(m_path);
+        auto db = r.valueOr(nullptr);
         if (!db)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return db;
     }
 
@@ -42,9 +42,9 @@ class TestRecordGridSave : public QObject
         DataControl data;
         data.setDatabaseName(m_path);
         data.setRecordSource(source);
-        const DbResult r = data.refresh();
+        const Result<> r = data.refresh();
         if (!r)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         Sheet sheet;
         RecordGridFill::fill(sheet, data, extraRows);
         for (int c = 1; c <= sheet.columnCount(); ++c)
@@ -454,7 +454,7 @@ private slots:
         s.setCellText(3, 1, QStringLiteral("新地址"));
         RecordMarks::setModified(s, 1, RecordMarkStore::ItemData, true);
 
-        auto reader = Database::open(m_path);
+        auto reader = Database::open(m_path).valueOr(nullptr);
         QVERIFY(reader);
         sqlite3_busy_timeout(db->handle(), 0); // fail at once instead of waiting for the lock
         QVERIFY(reader->execute("BEGIN"));

@@ -22,10 +22,10 @@ class TestStatements : public QObject
         const QString path = m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter));
         if (!AccountSetFixture::build(path, {fixture}))
             return nullptr;
-        DbResult r;
-        auto db = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        auto db = r.valueOr(nullptr);
         if (!db)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return db;
     }
 
@@ -180,13 +180,13 @@ private slots:
         auto db = openFixture(fixture);
         QVERIFY(db);
         for (const QString &sql : before) {
-            const DbResult r = db->execute(sql);
-            QVERIFY2(r.ok, qPrintable(r.errorText));
+            const Result<> r = db->execute(sql);
+            QVERIFY2(r.ok(), qPrintable(r.errorText()));
         }
         Recordset rs = db->openRecordset(statement, params);
-        QVERIFY2(rs.isOpen(), qPrintable(rs.openResult().errorText));
-        const DbResult present = rs.requireFields(fields);
-        QVERIFY2(present.ok, qPrintable(present.errorText));
+        QVERIFY2(rs.isOpen(), qPrintable(rs.openResult().errorText()));
+        const Result<> present = rs.requireFields(fields);
+        QVERIFY2(present.ok(), qPrintable(present.errorText()));
         QStringList actual = rowsOf(rs, fields);
         QCOMPARE(rs.recordCount(), expected.size());
         if (!ordered) {
@@ -200,15 +200,15 @@ private slots:
     {
         auto db = openFixture(QStringLiteral("engagement"));
         QVERIFY(db);
-        QVERIFY(db->execute(FillARAP).ok);
+        QVERIFY(db->execute(FillARAP).ok());
         QCOMPARE(db->recordsAffected(), 3);
-        QVERIFY(db->execute(FillARAP).ok);
+        QVERIFY(db->execute(FillARAP).ok());
         QCOMPARE(db->recordsAffected(), 0);
-        QVERIFY(db->execute(FillBankSaving).ok);
+        QVERIFY(db->execute(FillBankSaving).ok());
         QCOMPARE(db->recordsAffected(), 2);
-        QVERIFY(db->execute(FillBankLoan).ok);
+        QVERIFY(db->execute(FillBankLoan).ok());
         QCOMPARE(db->recordsAffected(), 2);
-        QVERIFY(db->execute(FillBankLoan).ok);
+        QVERIFY(db->execute(FillBankLoan).ok());
         QCOMPARE(db->recordsAffected(), 0);
     }
 
@@ -240,14 +240,14 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("demo.cfz"));
         QVERIFY(QFile::copy(QStringLiteral(TAVO_PROGRAM_DIR "/demo.cfz"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        auto db = Database::open(path);
+        auto db = Database::open(path).valueOr(nullptr);
         QVERIFY(db);
-        DbResult r;
+        Result<> r;
         if (statement.startsWith(u"INSERT"))
             r = db->execute(statement, params);
         else
             r = db->openRecordset(statement, params).openResult();
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
     }
 
     void tablesOpenByKey_data()
@@ -267,11 +267,11 @@ private slots:
         auto db = openFixture(QStringLiteral("banks"));
         QVERIFY(db);
         TableRecordset t = db->openTable(table);
-        QVERIFY2(t.isOpen(), qPrintable(t.openResult().errorText));
-        QVERIFY(t.setIndex(PrimaryKey).ok);
+        QVERIFY2(t.isOpen(), qPrintable(t.openResult().errorText()));
+        QVERIFY(t.setIndex(PrimaryKey).ok());
         QCOMPARE(t.field(0).name, keyField);
         QVERIFY(t.field(0).isKey);
-        QVERIFY(t.seek(QStringLiteral("="), 11).ok);
+        QVERIFY(t.seek(QStringLiteral("="), 11).ok());
     }
 
     void textsAreExact_data()

@@ -141,9 +141,9 @@ QStringList matches(const QByteArray &text, const QString &pattern)
     return out;
 }
 
-bool writeSheet(const Sheet &s, ExportFormat f, const QString &path, QString *error = nullptr)
+Result<> writeSheet(const Sheet &s, ExportFormat f, const QString &path)
 {
-    return SheetExporter::create(f)->write(s, path, error);
+    return SheetExporter::create(f)->write(s, path);
 }
 
 // A folder in which nothing can be created, also for root (immutable flag).
@@ -204,8 +204,8 @@ private slots:
         QFETCH(ExportFormat, format);
         QTemporaryDir dir;
         const QString path = dir.filePath(sheet + u'.' + extension(format));
-        QString error;
-        QVERIFY2(writeSheet(namedSheet(sheet), format, path, &error), qPrintable(error));
+        const Result<> written = writeSheet(namedSheet(sheet), format, path);
+        QVERIFY2(written, qPrintable(written.errorText()));
 
         QByteArray actual = readAll(path);
         QString goldenName = sheet + u'.' + extension(format);
@@ -517,8 +517,9 @@ private slots:
         ReadOnlyFolder readOnly(folder);
         if (readOnly.writable())
             QSKIP("cannot make a folder read-only here");
-        QString error;
-        QVERIFY(!writeSheet(letterSheet(), format, path, &error));
+        const Result<> written = writeSheet(letterSheet(), format, path);
+        QVERIFY(!written);
+        const QString error = written.errorText();
         QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
         QVERIFY(error.startsWith(QStringLiteral("无法保存文件")));
         QCOMPARE(readAll(path), QByteArray("old contents"));
@@ -532,8 +533,9 @@ private slots:
         QFETCH(ExportFormat, format);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nicht/da.") + extension(format));
-        QString error;
-        QVERIFY(!writeSheet(letterSheet(), format, path, &error));
+        const Result<> written = writeSheet(letterSheet(), format, path);
+        QVERIFY(!written);
+        const QString error = written.errorText();
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
     }
@@ -547,8 +549,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("taken.") + extension(format));
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
-        QString error;
-        QVERIFY(!writeSheet(letterSheet(), format, path, &error));
+        const Result<> written = writeSheet(letterSheet(), format, path);
+        QVERIFY(!written);
+        const QString error = written.errorText();
         QVERIFY2(error.startsWith(QStringLiteral("无法保存文件")), qPrintable(error));
         QVERIFY(QFileInfo(path + QStringLiteral("/inner")).isDir());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -178,9 +178,10 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("letters.pdf"));
         const Sheet sheet = threeLetters();
         SheetPdfWriter writer(sheet);
-        QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
+        const Result<int> pages = writer.write(file);
+        QVERIFY2(pages, qPrintable(pages.errorText()));
         keep(file, QStringLiteral("letters.pdf"));
-        QCOMPARE(writer.pagesWritten(), 3);
+        QCOMPARE(*pages, 3);
         QCOMPARE(pdfPages(file), 3);
 
         const QStringList companies{QStringLiteral("北京华夏贸易有限公司"), QStringLiteral("上海东方机械股份有限公司"),
@@ -225,7 +226,7 @@ private slots:
         s.setCellText(1, 3, QStringLiteral("黑体文字"));
         s.setFontName(SheetRange(1, 3), QStringLiteral("黑体"));
         SheetPdfWriter writer(s);
-        QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
+        QVERIFY(writer.write(file));
         const QString fonts = runTool(QStringLiteral("pdffonts"), {file});
         // The Song, Kai and Hei faces the substitutions name (UMing, UKai, WenQuanYi), never Noto.
         QVERIFY2(fonts.contains(QStringLiteral("UMing")), qPrintable(fonts));
@@ -255,7 +256,7 @@ private slots:
             s.setCellText(c, 1, QStringLiteral("列%1").arg(c));
         s.setColumnHeaderText(2, QStringLiteral("客户名称"));
         SheetPdfWriter writer(s);
-        QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
+        QVERIFY(writer.write(file));
         keep(file, QStringLiteral("wide.pdf"));
         QCOMPARE(pdfPages(file), 2);
         const QString first = pageText(file, 1);
@@ -275,7 +276,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("balances.pdf"));
         const Sheet sheet = balancesGrid(80);
         SheetPdfWriter writer(sheet);
-        QVERIFY2(writer.write(file), qPrintable(writer.errorString()));
+        QVERIFY(writer.write(file));
         keep(file, QStringLiteral("balances.pdf"));
         QCOMPARE(pdfPages(file), 2);
         const QString first = pageText(file, 1);
@@ -443,20 +444,19 @@ private slots:
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser
                                                   | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                   | QFile::ExeOther);
-        bool ok = false;
-        {
+        const Result<int> written = [&] {
             // Also as root, as CI runs: the folder's permissions are then what counts.
             std::optional<TestSupport::OrdinaryUser> user;
             if (what == QLatin1String("readonly"))
                 user.emplace();
-            ok = writer.write(file);
-        }
+            return writer.write(file);
+        }();
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!ok);
-        QVERIFY(!writer.errorString().isEmpty());
-        QCOMPARE(writer.wasCancelled(), what == QLatin1String("cancel"));
+        QVERIFY(!written);
+        QVERIFY(!written.errorText().isEmpty());
+        QCOMPARE(written.errorCode() == Failure::Cancelled, what == QLatin1String("cancel"));
         if (what == QLatin1String("readonly") || what == QLatin1String("nofolder"))
-            QVERIFY2(writer.errorString().contains(QStringLiteral("old.pdf")), qPrintable(writer.errorString()));
+            QVERIFY2(written.errorText().contains(QStringLiteral("old.pdf")), qPrintable(written.errorText()));
         QFile old(dir.filePath(QStringLiteral("old.pdf")));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old contents"));

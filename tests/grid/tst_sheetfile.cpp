@@ -203,13 +203,14 @@ private slots:
         const Sheet original = fullSheet();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("template_letter.ss6"));
-        QString error;
-        QVERIFY2(SheetFile::save(original, path, false, &error), qPrintable(error));
+        const Result<> saved = SheetFile::save(original, path);
+        QVERIFY2(saved, qPrintable(saved.errorText()));
 
         Sheet loaded(3, 3);
         loaded.setCellText(1, 1, QStringLiteral("旧内容"));
         QSignalSpy reset(loaded.notifier(), &SheetNotifier::reset);
-        QVERIFY2(SheetFile::load(loaded, path, &error), qPrintable(error));
+        const Result<> read = SheetFile::load(loaded, path);
+        QVERIFY2(read, qPrintable(read.errorText()));
         QCOMPARE(reset.count(), 1);
         compareSheets(original, loaded);
         // The file is valid UTF-8 JSON with its name and version, and writing is stable.
@@ -228,9 +229,8 @@ private slots:
     void handWrittenFile()
     {
         Sheet s;
-        QString error;
-        QVERIFY2(SheetFile::load(s, TestSupport::testData(QStringLiteral("grid/data/letter_sample.ss6")), &error),
-                 qPrintable(error));
+        const Result<> read = SheetFile::load(s, TestSupport::testData(QStringLiteral("grid/data/letter_sample.ss6")));
+        QVERIFY2(read, qPrintable(read.errorText()));
         QCOMPARE(s.columnCount(), 6);
         QCOMPARE(s.rowCount(), 12);
         QCOMPARE(s.columnHeaderText(1), QStringLiteral("项目"));
@@ -263,19 +263,19 @@ private slots:
     void dataOnly()
     {
         const Sheet original = fullSheet();
-        const SheetFile::Result r = SheetFile::fromBytes(SheetFile::toBytes(original, true));
-        QVERIFY2(r, qPrintable(r.error));
-        compareSheets(original, *r.sheet, false);
-        QVERIFY(!r.sheet->isColumnHidden(2));
-        QCOMPARE(r.sheet->printSettings(), SheetPrintSettings());
+        const Result<Sheet> r = SheetFile::fromBytes(SheetFile::toBytes(original, true));
+        QVERIFY2(r, qPrintable(r.errorText()));
+        compareSheets(original, *r, false);
+        QVERIFY(!r->isColumnHidden(2));
+        QCOMPARE(r->printSettings(), SheetPrintSettings());
     }
 
     void emptySheet()
     {
-        const SheetFile::Result r = SheetFile::fromBytes(SheetFile::toBytes(Sheet()));
-        QVERIFY2(r, qPrintable(r.error));
-        QCOMPARE(r.sheet->rowCount(), 0);
-        QCOMPARE(r.sheet->columnCount(), 0);
+        const Result<Sheet> r = SheetFile::fromBytes(SheetFile::toBytes(Sheet()));
+        QVERIFY2(r, qPrintable(r.errorText()));
+        QCOMPARE(r->rowCount(), 0);
+        QCOMPARE(r->columnCount(), 0);
     }
 
     void malformed_data()
@@ -374,9 +374,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
 
-        const SheetFile::Result r = SheetFile::fromBytes(bytes);
+        const Result<Sheet> r = SheetFile::fromBytes(bytes);
         QVERIFY(!r);
-        QVERIFY2(r.error.contains(message), qPrintable(r.error));
+        QVERIFY2(r.errorText().contains(message), qPrintable(r.errorText()));
 
         // Through a file: refused, and the sheet keeps what it had.
         Sheet sheet = fullSheet();
@@ -388,9 +388,9 @@ private slots:
         f.write(bytes);
         f.close();
         QSignalSpy reset(sheet.notifier(), &SheetNotifier::reset);
-        QString error;
-        QVERIFY(!SheetFile::load(sheet, path, &error));
-        QCOMPARE(error, r.error);
+        const Result<> read = SheetFile::load(sheet, path);
+        QVERIFY(!read);
+        QCOMPARE(read.errorText(), r.errorText());
         QCOMPARE(SheetFile::toBytes(sheet), before);
         QCOMPARE(reset.count(), 0);
     }
@@ -400,11 +400,11 @@ private slots:
         const QByteArray bytes = mutated([](QJsonObject &o) {
             o[QLatin1String("comment")] = QStringLiteral("written by hand");
         });
-        const SheetFile::Result r = SheetFile::fromBytes(bytes);
-        QVERIFY2(r, qPrintable(r.error));
-        QCOMPARE(r.sheet->cellText(1, 1), QStringLiteral("甲"));
-        QCOMPARE(r.sheet->cellSpan(2, 6).status, SpanStatus::Inside);
-        QVERIFY(r.sheet->cellStyle(2, 2).bold);
+        const Result<Sheet> r = SheetFile::fromBytes(bytes);
+        QVERIFY2(r, qPrintable(r.errorText()));
+        QCOMPARE(r->cellText(1, 1), QStringLiteral("甲"));
+        QCOMPARE(r->cellSpan(2, 6).status, SpanStatus::Inside);
+        QVERIFY(r->cellStyle(2, 2).bold);
     }
 
     void fileProblems()
@@ -412,9 +412,10 @@ private slots:
         QTemporaryDir dir;
         Sheet sheet = fullSheet();
         const QByteArray before = SheetFile::toBytes(sheet);
-        QString error;
         const QString missing = dir.filePath(QStringLiteral("missing.ss6"));
-        QVERIFY(!SheetFile::load(sheet, missing, &error));
+        Result<> outcome = SheetFile::load(sheet, missing);
+        QVERIFY(!outcome);
+        QString error = outcome.errorText();
         QVERIFY2(error.contains(QStringLiteral("无法打开")) && error.contains(QStringLiteral("missing.ss6")),
                  qPrintable(error));
 
@@ -424,17 +425,23 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(SheetFile::MaxFileBytes + 1));
         f.close();
-        QVERIFY(!SheetFile::load(sheet, big, &error));
+        outcome = SheetFile::load(sheet, big);
+        QVERIFY(!outcome);
+        error = outcome.errorText();
         QVERIFY2(error.contains(QStringLiteral("过大")), qPrintable(error));
         QCOMPARE(SheetFile::toBytes(sheet), before);
 
         // A save that cannot happen says so and leaves the old file whole.
         const QString target = dir.filePath(QStringLiteral("keep.ss6"));
         QVERIFY(SheetFile::save(sheet, target));
-        QVERIFY(!SheetFile::save(sheet, dir.filePath(QStringLiteral("no/such/folder/x.ss6")), false, &error));
+        outcome = SheetFile::save(sheet, dir.filePath(QStringLiteral("no/such/folder/x.ss6")));
+        QVERIFY(!outcome);
+        error = outcome.errorText();
         QVERIFY2(error.contains(QStringLiteral("无法保存")), qPrintable(error));
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        const bool refused = !SheetFile::save(Sheet(1, 1), target, false, &error);
+        outcome = SheetFile::save(Sheet(1, 1), target);
+        const bool refused = !outcome;
+        error = outcome.errorText();
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (refused) { // root may write anyway
             Sheet back;
@@ -475,15 +482,15 @@ private slots:
                     break;
                 }
             }
-            const SheetFile::Result r = SheetFile::fromBytes(b);
+            const Result<Sheet> r = SheetFile::fromBytes(b);
             if (!r) {
-                QVERIFY(!r.error.isEmpty());
+                QVERIFY(!r.errorText().isEmpty());
                 continue;
             }
             ++accepted;
-            checkConsistent(*r.sheet);
-            const SheetFile::Result again = SheetFile::fromBytes(SheetFile::toBytes(*r.sheet));
-            QVERIFY2(again, qPrintable(again.error));
+            checkConsistent(*r);
+            const Result<Sheet> again = SheetFile::fromBytes(SheetFile::toBytes(*r));
+            QVERIFY2(again, qPrintable(again.errorText()));
         }
         QVERIFY(accepted > 0); // some damage is harmless (a changed text), and loads
     }

@@ -40,10 +40,10 @@ inline std::shared_ptr<Database> openAccountSet(const QString &path, const QStri
         qWarning("account set %s: %s", qPrintable(path), qPrintable(e));
         return nullptr;
     }
-    DbResult r;
-    auto db = Database::open(path, &r);
+    Result<std::shared_ptr<Database>> r = Database::open(path);
+    auto db = r.valueOr(nullptr);
     if (!db)
-        qWarning("%s", qPrintable(r.errorText));
+        qWarning("%s", qPrintable(r.errorText()));
     return db;
 }
 

@@ -65,8 +65,8 @@ private slots:
             seenRows = sheet.rowCount();
             return pageLength;
         });
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, envelopes);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, envelopes);
         // The layout is asked once the envelopes are made and trimmed.
         QCOMPARE(seenRows, 10 + envelopes * 10 + 1);
         QCOMPARE(s.pageBreakRows(), breaks);
@@ -105,7 +105,7 @@ private slots:
         p.printUsedAreaOnly = false;
         s.setPrintSettings(p);
         const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 10, *db, EnvelopeRun::printedPageLength);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(s.pageBreakRows(), breaks);
     }
 
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(db);
         Sheet s = envelopeTemplate(12);
         const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 12, *db, fixedPage(0));
-        QVERIFY(r.ok);
+        QVERIFY(r.ok());
         for (int k = 1; k <= 3; ++k) {
             const int top = k * 12;
             QCOMPARE(s.cellText(1, top + 1), QStringLiteral("邮编%1").arg(k));
@@ -141,11 +141,11 @@ private slots:
         auto db = accountSet({"engagement", "counterparties", "orphan"});
         QVERIFY(db);
         Sheet letters = letterTemplate();
-        QCOMPARE(LetterRun::Generate1(LetterKind::Counterparty, letters, 40, *db).records, 4);
+        QCOMPARE(*LetterRun::Generate1(LetterKind::Counterparty, letters, 40, *db), 4);
         Sheet s = envelopeTemplate();
         const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 10, *db, fixedPage(0));
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, 3);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, 3);
         QCOMPARE(s.cellText(2, 14), QStringLiteral("甲公司"));
         QCOMPARE(s.cellText(1, 11), QStringLiteral("100001"));
         QCOMPARE(s.cellText(2, 24), QStringLiteral("乙公司"));
@@ -159,7 +159,7 @@ private slots:
         auto db = accountSet({"engagement", "banks", "farmbank"});
         QVERIFY(db);
         Sheet letters = letterTemplate(true);
-        QVERIFY(LetterRun::Generate1(LetterKind::Bank, letters, 40, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind::Bank, letters, 40, *db).ok());
         QStringList letterHeads;
         for (int r = 41; r <= letters.rowCount(); ++r)
             if (letters.cellText(1, r).startsWith(QStringLiteral("编号：")))
@@ -167,9 +167,9 @@ private slots:
 
         Sheet s = envelopeTemplate();
         const RunResult r = EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(0));
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QStringList envelopeHeads;
-        for (int k = 1; k <= r.records; ++k)
+        for (int k = 1; k <= *r; ++k)
             envelopeHeads << s.cellText(6, k * 10 + 10) + s.cellText(2, k * 10 + 4);
         QCOMPARE(envelopeHeads, QStringList({"0001工商示范行", "0002建设示范行", "0003农业示范行"}));
         QCOMPARE(letterHeads, envelopeHeads);
@@ -182,9 +182,9 @@ private slots:
         auto db = accountSet({"engagement", "banks", "farmbank"});
         QVERIFY(db);
         Sheet s = envelopeTemplate();
-        QVERIFY(EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(20)).ok);
+        QVERIFY(EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(20)).ok());
         const QString first = signature(s);
-        QVERIFY(EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(20)).ok);
+        QVERIFY(EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(20)).ok());
         QCOMPARE(signature(s), first);
     }
 
@@ -199,16 +199,16 @@ private slots:
             asked = true;
             return 20;
         });
-        QVERIFY(!r.ok);
-        QVERIFY2(r.errorText.contains("Receiptor"), qPrintable(r.errorText));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.errorText().contains("Receiptor"), qPrintable(r.errorText()));
         QVERIFY(!asked);
         QCOMPARE(s.rowCount(), 10);
         QVERIFY(hiddenRows(s).empty());
 
         // Bank envelopes take Client.*: the field is missing at the first bank.
         const RunResult b = EnvelopeRun::Generate2(LetterKind::Bank, s, 10, *db, fixedPage(20));
-        QVERIFY(!b.ok);
-        QCOMPARE(b.records, 0);
+        QVERIFY(!b.ok());
+        QCOMPARE(s.rowCount(), 10); // nothing made before the failure
     }
 };
 

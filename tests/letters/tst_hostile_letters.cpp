@@ -60,9 +60,9 @@ private slots:
             for (int c = 1; c <= 16; ++c)
                 letters.setCellText(c, r, QStringLiteral("{客户名称}") + filler);
         const RunResult run = LetterRun::Generate1(LetterKind::Counterparty, letters, 10, *db);
-        QVERIFY(!run.ok);
-        QCOMPARE(run.errorText, TemplateBlock::tooMuchTextText());
-        QVERIFY(run.records > 0 && run.records < 6010);
+        QVERIFY(!run.ok());
+        QCOMPARE(run.errorText(), TemplateBlock::tooMuchTextText());
+        QVERIFY(letters.rowCount() > 10 && letters.rowCount() < 10 * 6010); // what was made before the stop stays
     }
 
     void runOnHostileAccountSet_data()
@@ -115,14 +115,14 @@ private slots:
         for (LetterKind kind : {LetterKind::Counterparty, LetterKind::Bank}) {
             Sheet letters = LetterTestSupport::letterTemplate(kind == LetterKind::Bank);
             const RunResult r = LetterRun::Generate1(kind, letters, 40, *db);
-            QVERIFY2(r.ok || !r.errorText.isEmpty(), "a run failed without a message");
+            QVERIFY2(r.ok() || !r.errorText().isEmpty(), "a run failed without a message");
             QVERIFY(longestText(letters) <= MergeMaps::MaxMergedLength);
             Sheet envelopes(6, 10);
             envelopes.setCellText(1, 2, QStringLiteral("{客户地址} {邮政编码}"));
             envelopes.setCellText(1, 4, QStringLiteral("{客户名称} {客户联系人} 收"));
             envelopes.setCellText(1, 8, QStringLiteral("{事务所名称} {事务所地址}"));
             const RunResult e = EnvelopeRun::Generate2(kind, envelopes, 10, *db, [](const Sheet &) { return 30; });
-            QVERIFY2(e.ok || !e.errorText.isEmpty(), "an envelope run failed without a message");
+            QVERIFY2(e.ok() || !e.errorText().isEmpty(), "an envelope run failed without a message");
             QVERIFY(longestText(envelopes) <= MergeMaps::MaxMergedLength);
         }
     }

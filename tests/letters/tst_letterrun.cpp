@@ -31,8 +31,8 @@ private slots:
         Sheet s = letterTemplate();
         const int t = 40;
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, t, *db);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, records);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, records);
 
         QCOMPARE(s.rowCount(), (records + 1) * t);
         QCOMPARE(hiddenRows(s), range(1, t));
@@ -73,8 +73,8 @@ private slots:
         Sheet s = letterTemplate();
         MergeMaps maps;
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db, maps);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, 3);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, 3);
         const QStringList names{"甲公司", "乙公司", "丙公司"};
         const QStringList receivable{"1,285,600.00", "0.00", ""};
         const QStringList payable{"", "12,000.50", "987.50"};
@@ -105,7 +105,7 @@ private slots:
         s.setCellText(1, 40, QString());
         s.setRowHeight(40, -1);
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db);
-        QVERIFY(r.ok);
+        QVERIFY(r.ok());
         QCOMPARE(s.rowCount(), 40 + 40 + 10);
         QCOMPARE(s.cellText(1, 81), QStringLiteral("编号：0002"));
         QCOMPARE(s.pageBreakRows(), std::vector<int>{81});
@@ -117,8 +117,8 @@ private slots:
         QVERIFY(db);
         Sheet s = letterTemplate(true);
         const RunResult r = LetterRun::Generate1(LetterKind::Bank, s, 40, *db);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, 2);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, 2);
         QCOMPARE(s.rowCount(), 123);
         QCOMPARE(hiddenRows(s), range(1, 40));
         QCOMPARE(s.pageBreakRows(), std::vector<int>{84});
@@ -183,8 +183,8 @@ private slots:
         QVERIFY(db);
         Sheet s = letterTemplate(true);
         const RunResult r = LetterRun::Generate1(LetterKind::Bank, s, 40, *db);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, 1);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, 1);
         QCOMPARE(s.rowCount(), 82);
         QCOMPARE(s.cellText(3, 60), QStringLiteral("N-1"));
         QCOMPARE(s.cellText(3, 61), QStringLiteral("N-2"));
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(db);
         Sheet s = letterTemplate(false);
         const RunResult r = LetterRun::Generate1(LetterKind::Bank, s, 40, *db);
-        QVERIFY(r.ok);
+        QVERIFY(r.ok());
         QCOMPARE(s.rowCount(), 123);
         QCOMPARE(s.cellText(1, 80), QStringLiteral("第四十行"));
         for (int row = 81; row <= 83; ++row)
@@ -229,15 +229,15 @@ private slots:
         Sheet s = letterTemplate(true);
         LetterTemplates::prepareTemplate(s);
         const int t = s.rowCount();
-        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok());
         const QString first = signature(s);
-        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok());
         QCOMPARE(signature(s), first);
         // Through the template tab and back.
         LetterTemplates::showTemplate(s, t);
         QCOMPARE(s.rowCount(), t);
         QVERIFY(hiddenRows(s).empty());
-        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind(kind), s, t, *db).ok());
         QCOMPARE(signature(s), first);
     }
 
@@ -246,12 +246,12 @@ private slots:
         auto db = accountSet({"engagement", "counterparties"});
         QVERIFY(db);
         Sheet s = letterTemplate();
-        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok());
         QCOMPARE(s.rowCount(), 160);
-        QVERIFY(db->execute(QStringLiteral("update ARAP set selected = 0")).ok);
+        QVERIFY(db->execute(QStringLiteral("update ARAP set selected = 0")).ok());
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db);
-        QVERIFY(r.ok);
-        QCOMPARE(r.records, 0);
+        QVERIFY(r.ok());
+        QCOMPARE(*r, 0);
         QCOMPARE(s.rowCount(), 40);
         QCOMPARE(hiddenRows(s), range(1, 40));
         QVERIFY(s.pageBreakRows().empty());
@@ -297,10 +297,9 @@ private slots:
         QVERIFY(db);
         Sheet s = letterTemplate(true);
         const RunResult r = LetterRun::Generate1(LetterKind(kind), s, 40, *db);
-        QVERIFY(!r.ok);
-        QVERIFY2(r.errorText.contains(error), qPrintable(r.errorText));
-        QCOMPARE(r.records, records);
-        QCOMPARE(s.rowCount(), rowCount);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.errorText().contains(error), qPrintable(r.errorText()));
+        QCOMPARE(s.rowCount(), rowCount); // the template and the letters made before the failure
         QVERIFY(hiddenRows(s).empty());
         if (records > 0) {
             QCOMPARE(s.cellText(1, 41), QStringLiteral("编号：0001"));
@@ -314,11 +313,11 @@ private slots:
         auto db = accountSet({"engagement", "counterparties"});
         QVERIFY(db);
         Sheet s = letterTemplate();
-        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok);
-        QVERIFY(db->execute(QStringLiteral("ALTER TABLE Project DROP COLUMN Tel")).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok());
+        QVERIFY(db->execute(QStringLiteral("ALTER TABLE Project DROP COLUMN Tel")).ok());
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db);
-        QVERIFY(!r.ok);
-        QVERIFY(r.errorText.contains("Tel"));
+        QVERIFY(!r.ok());
+        QVERIFY(r.errorText().contains("Tel"));
         QCOMPARE(s.rowCount(), 160);
         QVERIFY(hiddenRows(s).empty());
         QCOMPARE(s.cellText(1, 81), QStringLiteral("编号：0002"));
@@ -329,7 +328,7 @@ private slots:
         auto db = accountSet({"counterparties"});
         QVERIFY(db);
         Sheet s = letterTemplate();
-        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, s, 40, *db).ok());
         QCOMPARE(s.cellText(6, 41), QStringLiteral("{事务所名称}"));
         QCOMPARE(s.cellText(1, 42), QStringLiteral("甲公司"));
     }
@@ -340,8 +339,8 @@ private slots:
         QVERIFY(db);
         Sheet s;
         const RunResult r = LetterRun::Generate1(LetterKind::Counterparty, s, 0, *db);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.errorText.isEmpty());
+        QVERIFY(!r.ok());
+        QVERIFY(!r.errorText().isEmpty());
     }
 };
 

@@ -139,9 +139,9 @@ private slots:
             f.write(bytes);
         }
         Sheet s = letterTemplate();
-        const LetterTemplates::LoadResult r = LetterTemplates::loadTemplate(s, path);
-        QVERIFY(!r.loaded);
-        QVERIFY(!r.error.isEmpty());
+        const LetterTemplates::LoadedTemplate r = LetterTemplates::loadTemplate(s, path);
+        QVERIFY(!r.read.ok());
+        QVERIFY(!r.read.errorText().isEmpty());
         QCOMPARE(r.rows, 1);
         QCOMPARE(s.rowCount(), 1);
         QCOMPARE(s.columnCount(), 2);
@@ -155,8 +155,8 @@ private slots:
         Sheet s = letterTemplate(true);
         QVERIFY(SheetFile::save(s, path));
         Sheet loaded;
-        const LetterTemplates::LoadResult r = LetterTemplates::loadTemplate(loaded, path);
-        QVERIFY2(r.loaded, qPrintable(r.error));
+        const LetterTemplates::LoadedTemplate r = LetterTemplates::loadTemplate(loaded, path);
+        QVERIFY2(r.read.ok(), qPrintable(r.read.errorText()));
         QCOMPARE(r.rows, 41);
         QCOMPARE(loaded.cellText(1, 20), QStringLiteral("存款行"));
         QCOMPARE(loaded.cellSpan(3, 20).span, (SheetSpan{3, 20, 2, 1}));
@@ -212,8 +212,8 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(int, copiesPerPage);
         Sheet s;
-        const LetterTemplates::LoadResult r = LetterTemplates::loadTemplate(s, LetterTemplates::templatePath(file));
-        QVERIFY2(r.loaded, qPrintable(r.error));
+        const LetterTemplates::LoadedTemplate r = LetterTemplates::loadTemplate(s, LetterTemplates::templatePath(file));
+        QVERIFY2(r.read.ok(), qPrintable(r.read.errorText()));
         QVERIFY(r.rows > 10);
 
         // Every placeholder is one the run fills.
@@ -247,7 +247,7 @@ private slots:
     {
         Sheet s;
         const auto r = LetterTemplates::loadTemplate(s, LetterTemplates::letterTemplatePath(LetterKind::Bank));
-        QVERIFY(r.loaded);
+        QVERIFY(r.read.ok());
         QList<int> deposit, loan;
         for (int row = 1; row <= r.rows; ++row) {
             const QString first = s.cellText(1, row).trimmed();
@@ -280,20 +280,20 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, envelopes);
         QFETCH(int, records);
-        DbResult opened;
-        auto db = Database::open(QDir(m_program).filePath(QStringLiteral("demo.cfz")), &opened,
-                                 Database::OpenMode::ReadOnly);
-        QVERIFY2(db, qPrintable(opened.errorText));
+        const Result<std::shared_ptr<Database>> opened =
+            Database::open(QDir(m_program).filePath(QStringLiteral("demo.cfz")), Database::OpenMode::ReadOnly);
+        QVERIFY2(opened, qPrintable(opened.errorText()));
+        const std::shared_ptr<Database> db = *opened;
         Sheet s;
         const QString path = envelopes ? LetterTemplates::envelopeOpenPath()
                                        : LetterTemplates::letterTemplatePath(LetterKind(kind));
-        const LetterTemplates::LoadResult t = LetterTemplates::loadTemplate(s, path);
-        QVERIFY(t.loaded);
+        const LetterTemplates::LoadedTemplate t = LetterTemplates::loadTemplate(s, path);
+        QVERIFY(t.read.ok());
         const RunResult r = envelopes
                                 ? EnvelopeRun::Generate2(LetterKind(kind), s, t.rows, *db, [](const Sheet &) { return 0; })
                                 : LetterRun::Generate1(LetterKind(kind), s, t.rows, *db);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
-        QCOMPARE(r.records, records);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(*r, records);
         QCOMPARE(leftovers(s, t.rows + 1, s.rowCount()), QStringList());
         if (!envelopes) {
             QCOMPARE(int(s.pageBreakRows().size()), records - 1);

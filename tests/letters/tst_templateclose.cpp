@@ -126,9 +126,9 @@ private slots:
         const QString account = dataDir->filePath("demo.cfz");
         QVERIFY(QFile::copy(program + "/demo.cfz", account));
         QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-        DbResult result;
-        gDatabase = Database::open(account, &result);
-        QVERIFY2(gDatabase, qPrintable(result.errorText));
+        Result<std::shared_ptr<Database>> result = Database::open(account);
+        gDatabase = result.valueOr(nullptr);
+        QVERIFY2(gDatabase, qPrintable(result.errorText()));
 
         app = std::make_unique<Application>();
         gApplication = app.get();

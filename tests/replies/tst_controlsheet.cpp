@@ -46,10 +46,10 @@ class TestControlSheet : public QObject
         const QString path = m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter));
         if (!AccountSetFixture::build(path, fixtures))
             return nullptr;
-        DbResult r;
-        auto db = Database::open(path, &r, mode);
+        Result<std::shared_ptr<Database>> r = Database::open(path, mode);
+        auto db = r.valueOr(nullptr);
         if (!db)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return db;
     }
 
@@ -58,11 +58,10 @@ class TestControlSheet : public QObject
         auto db = openFixture({QStringLiteral("replies")});
         if (!db)
             return {};
-        QList<ControlRow> rows;
-        const DbResult r = ControlSheet::load(*db, kind, &rows);
-        if (!r)
-            qWarning("%s", qPrintable(r.errorText));
-        return rows;
+        const Result<QList<ControlRow>> rows = ControlSheet::load(*db, kind);
+        if (!rows)
+            qWarning("%s", qPrintable(rows.errorText()));
+        return rows.valueOr({});
     }
 
 private slots:
@@ -286,15 +285,19 @@ private slots:
         letters.setCellText(1, 1, QStringLiteral("{发函编号}"));
         letters.setCellText(2, 1, QStringLiteral("{客户名称}"));
         const RunResult run = LetterRun::Generate1(LetterKind::Bank, letters, 1, *db);
-        QVERIFY2(run.ok, qPrintable(run.errorText));
+        QVERIFY2(run.ok(), qPrintable(run.errorText()));
         QStringList printed;
         for (int r = 2; r <= letters.rowCount(); ++r)
             if (!letters.cellText(1, r).isEmpty())
                 printed << letters.cellText(1, r) + u' ' + letters.cellText(2, r);
-        QCOMPARE(printed.size(), run.records);
+        QCOMPARE(printed.size(), *run);
 
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Bank, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Bank);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         QStringList control;
         for (const ControlRow &r : rows)
             if (r.active)
@@ -311,12 +314,16 @@ private slots:
         Sheet letters(2, 1);
         letters.setCellText(1, 1, QStringLiteral("{发函编号}"));
         letters.setCellText(2, 1, QStringLiteral("{客户名称}"));
-        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, letters, 1, *db).ok);
+        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, letters, 1, *db).ok());
         QStringList printed;
         for (int r = 2; r <= letters.rowCount(); ++r)
             printed << letters.cellText(1, r) + u' ' + letters.cellText(2, r);
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         QStringList control;
         for (const ControlRow &r : rows)
             if (r.active)
@@ -330,14 +337,13 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("old.cfz"));
         QVERIFY(AccountSetFixture::buildOlder(path, {QStringLiteral("balances")}));
-        DbResult opened;
-        auto db = Database::open(path, &opened, Database::OpenMode::ReadOnly);
-        QVERIFY2(db, qPrintable(opened.errorText));
-        QList<ControlRow> rows;
-        const DbResult r = ControlSheet::load(*db, LetterKind::Counterparty, &rows);
-        QVERIFY2(r.ok, qPrintable(r.errorText));
+        Result<std::shared_ptr<Database>> opened = Database::open(path, Database::OpenMode::ReadOnly);
+        auto db = opened.valueOr(nullptr);
+        QVERIFY2(db, qPrintable(opened.errorText()));
+        const Result<QList<ControlRow>> rows = ControlSheet::load(*db, LetterKind::Counterparty);
+        QVERIFY2(rows.ok(), qPrintable(rows.errorText()));
         QStringList got;
-        for (const ControlRow &row : rows)
+        for (const ControlRow &row : *rows)
             got << row.letterNo + u' ' + row.name + u' ' + row.status();
         QCOMPARE(got, QStringList({"0001 北方公司 待发函", "0002 Alpha Ltd 待发函", "0003 已删除公司 待发函"}));
     }
@@ -450,9 +456,14 @@ private slots:
         auto db = openFixture({QStringLiteral("replies")});
         QVERIFY(db);
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, kind, &rows));
-        ControlSheet::Engagement engagement;
-        QVERIFY(ControlSheet::loadEngagement(*db, &engagement));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, kind);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
+        const Result<ControlSheet::Engagement> read = ControlSheet::loadEngagement(*db);
+        QVERIFY(read);
+        const ControlSheet::Engagement engagement = *read;
         QCOMPARE(engagement.clientName, QStringLiteral("测试被审计公司"));
         QCOMPARE(engagement.cutOffDate, QStringLiteral("2024年12月31日"));
 

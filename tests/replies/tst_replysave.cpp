@@ -25,21 +25,21 @@ class TestReplySave : public QObject
 
     std::shared_ptr<Database> open()
     {
-        DbResult r;
-        auto db = Database::open(m_path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(m_path);
+        auto db = r.valueOr(nullptr);
         if (!db)
-            qWarning("%s", qPrintable(r.errorText));
+            qWarning("%s", qPrintable(r.errorText()));
         return db;
     }
 
     // The control sheet of the account set in a grid, as a window fills it.
     static bool fillSheet(Database &db, LetterKind kind, Sheet &sheet)
     {
-        QList<ControlRow> rows;
-        if (!ControlSheet::load(db, kind, &rows))
+        const Result<QList<ControlRow>> rows = ControlSheet::load(db, kind);
+        if (!rows)
             return false;
         setUp(sheet, kind);
-        fill(sheet, rows);
+        fill(sheet, *rows);
         return true;
     }
 
@@ -108,7 +108,7 @@ private slots:
             type(sheet, ColReviewer, row, "李");
             type(sheet, ColNote, row, "备注文字");
             const GridSaveResult saved = ReplySaver(db, kind).save(sheet);
-            QVERIFY2(saved.result.ok, qPrintable(saved.errorText()));
+            QVERIFY2(saved.result.ok(), qPrintable(saved.errorText()));
             QCOMPARE(saved.inserted, 1);
             QCOMPARE(saved.updated, 0);
             QVERIFY(!sheet.cellText(ColKey, row).isEmpty());
@@ -119,7 +119,11 @@ private slots:
 
         auto db = open();
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, kind, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, kind);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         const auto it = std::find_if(rows.cbegin(), rows.cend(), [&](const ControlRow &r) { return r.name == name; });
         QVERIFY(it != rows.cend());
         QVERIFY(it->replyId > 0);
@@ -160,15 +164,19 @@ private slots:
         const int row = rowOf(sheet, "B公司");
         type(sheet, ColConfirmed1, row, "5,000.00");
         GridSaveResult saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY(saved.result.ok);
+        QVERIFY(saved.result.ok());
         QCOMPARE(saved.updated, 1);
         QCOMPARE(saved.inserted, 0);
         saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY(saved.result.ok);
+        QVERIFY(saved.result.ok());
         QCOMPARE(saved.updated + saved.inserted + saved.deleted, 0);
 
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         QCOMPARE(rows.at(1).name, QStringLiteral("B公司"));
         QCOMPARE(rows.at(1).status(), QStringLiteral("回函相符"));
         QCOMPARE(rows.at(1).diffReason, QStringLiteral("在途货款200元")); // untouched fields stay
@@ -186,7 +194,7 @@ private slots:
         type(sheet, ColNote, row, "x");
         type(sheet, ColNote, row, "");
         const GridSaveResult saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY(saved.result.ok);
+        QVERIFY(saved.result.ok());
         QCOMPARE(saved.inserted, 0);
         QVERIFY(!isRowModified(sheet, row));
         db->close();
@@ -209,11 +217,15 @@ private slots:
             setRowModified(sheet, r, true);
         }
         const GridSaveResult saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY2(saved.result.ok, qPrintable(saved.errorText()));
+        QVERIFY2(saved.result.ok(), qPrintable(saved.errorText()));
         QCOMPARE(saved.deleted, 2);
 
         QList<ControlRow> after;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &after));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            after = *loaded;
+        }
         QCOMPARE(after.size(), rows - 1);
         QCOMPARE(after.at(0).name, QStringLiteral("A公司"));
         QCOMPARE(after.at(0).replyId, qint64(0));
@@ -229,7 +241,11 @@ private slots:
         auto db = open();
         QVERIFY(db->execute(QStringLiteral("UPDATE ARAP SET selected = 0, [No] = NULL WHERE ClientName = 'B公司'")));
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         const auto b = std::find_if(rows.cbegin(), rows.cend(), [](const ControlRow &r) { return r.name == "B公司"; });
         QVERIFY(b != rows.cend());
         QVERIFY(!b->active);
@@ -249,7 +265,11 @@ private slots:
         QVERIFY(ReplySaver(db, LetterKind::Counterparty).save(sheet));
 
         QVERIFY(db->execute(QStringLiteral("UPDATE ARAP SET selected = 1, [No] = '0002' WHERE ClientName = 'B公司'")));
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         QCOMPARE(rows.at(1).name, QStringLiteral("B公司"));
         QVERIFY(rows.at(1).active);
         QCOMPARE(rows.at(1).note, QStringLiteral("已改为不函证"));
@@ -280,7 +300,7 @@ private slots:
         type(sheet, col, 3, text);
         type(sheet, ColNote, 4, "第四行");
         const GridSaveResult saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY(!saved.result.ok);
+        QVERIFY(!saved.result.ok());
         QCOMPARE(saved.errorText(), message);
         QCOMPARE(saved.col, col);
         QCOMPARE(saved.row, 3);
@@ -290,7 +310,11 @@ private slots:
         QCOMPARE(sheet.cellText(col, 3), text); // nothing typed is lost
 
         QList<ControlRow> rows;
-        QVERIFY(ControlSheet::load(*db, LetterKind::Counterparty, &rows));
+        {
+            const Result<QList<ControlRow>> loaded = ControlSheet::load(*db, LetterKind::Counterparty);
+            QVERIFY2(loaded, qPrintable(loaded.errorText()));
+            rows = *loaded;
+        }
         QCOMPARE(rows.at(0).note, QStringLiteral("第一行"));
         QVERIFY(rows.at(3).note.isEmpty());
     }
@@ -300,14 +324,14 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("old.cfz"));
         QVERIFY(AccountSetFixture::buildOlder(path, {QStringLiteral("balances")}));
-        DbResult r;
-        auto db = Database::open(path, &r, Database::OpenMode::ReadOnly);
+        Result<std::shared_ptr<Database>> r = Database::open(path, Database::OpenMode::ReadOnly);
+        auto db = r.valueOr(nullptr);
         QVERIFY(db);
         Sheet sheet;
         QVERIFY(fillSheet(*db, LetterKind::Counterparty, sheet));
         type(sheet, ColNote, 1, "x");
         const GridSaveResult saved = ReplySaver(db, LetterKind::Counterparty).save(sheet);
-        QVERIFY(!saved.result.ok);
+        QVERIFY(!saved.result.ok());
         QCOMPARE(saved.errorText(), ReplySaver::noTableText());
         QVERIFY(isRowModified(sheet, 1));
     }

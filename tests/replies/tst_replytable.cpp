@@ -125,9 +125,9 @@ private slots:
 
     void blankTemplateHasTheTable()
     {
-        DbResult r;
-        auto db = Database::open(AccountSetFiles::blankTemplatePath(), &r, Database::OpenMode::ReadOnly);
-        QVERIFY2(db, qPrintable(r.errorText));
+        Result<std::shared_ptr<Database>> r = Database::open(AccountSetFiles::blankTemplatePath(), Database::OpenMode::ReadOnly);
+        auto db = r.valueOr(nullptr);
+        QVERIFY2(db, qPrintable(r.errorText()));
         QVERIFY(AccountSetSchema::hasReplyTable(*db));
         QCOMPARE(userVersion(*db), AccountSetSchema::CurrentVersion);
         QCOMPARE(db->headerText(QStringLiteral("Reply"), QStringLiteral("AltProcedure")), QStringLiteral("替代程序"));
@@ -144,13 +144,13 @@ private slots:
         QVERIFY(!before.join(u'\n').contains(QStringLiteral("Reply")));
 
         {
-            DbResult r;
-            auto db = Database::open(path, &r);
-            QVERIFY2(db, qPrintable(r.errorText));
+            Result<std::shared_ptr<Database>> r = Database::open(path);
+            auto db = r.valueOr(nullptr);
+            QVERIFY2(db, qPrintable(r.errorText()));
             QCOMPARE(userVersion(*db), 1);
             bool created = false;
-            const DbResult ensured = AccountSetSchema::ensureReplyTable(*db, &created);
-            QVERIFY2(ensured.ok, qPrintable(ensured.errorText));
+            const Result<> ensured = AccountSetSchema::ensureReplyTable(*db, &created);
+            QVERIFY2(ensured.ok(), qPrintable(ensured.errorText()));
             QVERIFY(created);
             QVERIFY(AccountSetSchema::hasReplyTable(*db));
             QCOMPARE(userVersion(*db), AccountSetSchema::CurrentVersion);
@@ -163,8 +163,8 @@ private slots:
             QVERIFY(AccountSetSchema::ensureReplyTable(*db, &created));
             QVERIFY(!created);
 
-            DbResult b;
-            auto blank = Database::open(AccountSetFiles::blankTemplatePath(), &b, Database::OpenMode::ReadOnly);
+            Result<std::shared_ptr<Database>> b = Database::open(AccountSetFiles::blankTemplatePath(), Database::OpenMode::ReadOnly);
+            auto blank = b.valueOr(nullptr);
             QVERIFY(blank);
             const QStringList made = replyDefinition(*db);
             QVERIFY(made.size() > 20);
@@ -222,14 +222,14 @@ private slots:
                 QFile probe(path);
                 QVERIFY(!probe.open(QIODevice::ReadWrite));
             }
-            DbResult r;
-            auto db = Database::open(path, &r, readOnlyOpen ? Database::OpenMode::ReadOnly
+            Result<std::shared_ptr<Database>> r = Database::open(path, readOnlyOpen ? Database::OpenMode::ReadOnly
                                                             : Database::OpenMode::ReadWrite);
-            QVERIFY2(db, qPrintable(r.errorText));
+            auto db = r.valueOr(nullptr);
+            QVERIFY2(db, qPrintable(r.errorText()));
             bool created = true;
-            const DbResult ensured = AccountSetSchema::ensureReplyTable(*db, &created);
-            QVERIFY(!ensured.ok);
-            QVERIFY(!ensured.errorText.isEmpty());
+            const Result<> ensured = AccountSetSchema::ensureReplyTable(*db, &created);
+            QVERIFY(!ensured.ok());
+            QVERIFY(!ensured.errorText().isEmpty());
             QVERIFY(!created);
             QVERIFY(!AccountSetSchema::hasReplyTable(*db));
         }
@@ -243,9 +243,9 @@ private slots:
         const QString path = olderAccountSet();
         QVERIFY(!path.isEmpty());
         QCOMPARE(AccountSetFixture::runScript(path, QStringLiteral("DROP TABLE FieldProperty")), QString());
-        DbResult r;
-        auto db = Database::open(path, &r);
-        QVERIFY2(db, qPrintable(r.errorText));
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        auto db = r.valueOr(nullptr);
+        QVERIFY2(db, qPrintable(r.errorText()));
         QVERIFY(AccountSetSchema::ensureReplyTable(*db));
         QVERIFY(AccountSetSchema::hasReplyTable(*db));
     }
@@ -255,8 +255,8 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("new.cfz"));
         QVERIFY(AccountSetFixture::build(path, {QStringLiteral("balances")}));
-        DbResult r;
-        auto db = Database::open(path, &r);
+        Result<std::shared_ptr<Database>> r = Database::open(path);
+        auto db = r.valueOr(nullptr);
         QVERIFY(db);
         const QString insert = QStringLiteral("INSERT INTO Reply (Kind, LetterID) VALUES (?, ?)");
         QVERIFY(db->execute(insert, {ReplyTable::CounterpartyKind, 1}));

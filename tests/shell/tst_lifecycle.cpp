@@ -334,14 +334,14 @@ private slots:
             path.clear();
         }
         const QByteArray bytes = bytesOf(path);
-        DbResult expected;
-        QVERIFY(!Database::open(path, &expected));
+        const Result<std::shared_ptr<Database>> expected = Database::open(path);
+        QVERIFY(!expected);
 
         app->DoOpenDB(path);
 
         QCOMPARE(script().shown.size(), 1);
-        QCOMPARE(script().shown[0].text, "打开帐套数据库出错!" + expected.errorText);
-        QVERIFY(!expected.errorText.isEmpty());
+        QCOMPARE(script().shown[0].text, "打开帐套数据库出错!" + expected.errorText());
+        QVERIFY(!expected.errorText().isEmpty());
         QCOMPARE(script().shown[0].icon, Dialogs::Icon::Error);
         QCOMPARE(script().shown[0].title, Dialogs::AppTitle);
         // The previous account set stays open, without its windows; the menus stay.

@@ -199,7 +199,7 @@ bool reached()
     return g_reached.load();
 }
 
-ChildResult runInChild(const std::function<void(int notifyFd)> &setup, const std::function<bool(QString *)> &work)
+ChildResult runInChild(const std::function<void(int notifyFd)> &setup, const std::function<Result<>()> &work)
 {
     ChildResult result;
     int toParent[2];
@@ -214,10 +214,9 @@ ChildResult runInChild(const std::function<void(int notifyFd)> &setup, const std
         ::close(toParent[0]);
         ::close(stopped[0]);
         setup(stopped[1]);
-        QString error;
-        const bool ok = work(&error);
+        const Result<> done = work();
         reset();
-        const QByteArray report = QByteArray(ok ? "1" : "0") + error.toUtf8();
+        const QByteArray report = QByteArray(done ? "1" : "0") + done.errorText().toUtf8();
         realWrite(toParent[1], report.constData(), size_t(report.size()));
         ::_exit(0); // no exit handlers: the parent's objects are not the child's to clean up
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 #include <cerrno>
@@ -41,7 +43,7 @@ struct ChildResult
 // signals, stopWritesAfter with the given notify descriptor). When the child
 // stops at its mark (writes to notifyFd), the parent kills it with SIGKILL.
 ChildResult runInChild(const std::function<void(int notifyFd)> &setup,
-                       const std::function<bool(QString *error)> &work);
+                       const std::function<Result<>()> &work);
 
 // While it lives, the calling thread works without CAP_DAC_OVERRIDE and
 // CAP_DAC_READ_SEARCH: a test run as root meets file permissions as any user

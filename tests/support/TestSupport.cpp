@@ -2,6 +2,7 @@
 
 #include "base/AppIdentity.h"
 #include "base/AppPaths.h"
+#include "base/SoftAssert.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,6 +29,7 @@ QTemporaryDir &runDir()
 
 void prepareEnvironment()
 {
+    SoftAssert::setStrict(true); // a broken "cannot happen" fails the test
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString base = runDir().path();

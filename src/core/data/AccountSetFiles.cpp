@@ -34,11 +34,11 @@ namespace {
 
 PackStep g_failAt = PackStep::None;
 
-DbResult injected(PackStep step)
+Result<> injected(PackStep step)
 {
     if (g_failAt != step)
         return {};
-    return DbResult::failure(QStringLiteral("压缩在第 %1 步被中止（测试）。").arg(int(step)), DbError::OperationAborted);
+    return Result<>::failure(QStringLiteral("压缩在第 %1 步被中止（测试）。").arg(int(step)), DbError::OperationAborted);
 }
 
 // Writes all of bytes. A disk that fills up takes part of a write without an
@@ -80,40 +80,40 @@ bool isSameFile(const QString &a, const QString &b)
     return fa.canonicalFilePath().compare(fb.canonicalFilePath(), Qt::CaseInsensitive) == 0;
 }
 
-DbResult createFromTemplate(const QString &templatePath, const QString &target, const QString &openAccountSet)
+Result<> createFromTemplate(const QString &templatePath, const QString &target, const QString &openAccountSet)
 {
     if (target.isEmpty())
-        return DbResult::failure(QStringLiteral("没有给出新帐套的文件名。"), DbError::InvalidArgument);
+        return Result<>::failure(QStringLiteral("没有给出新帐套的文件名。"), DbError::InvalidArgument);
     if (isSameFile(target, openAccountSet))
-        return DbResult::failure(QStringLiteral("'%1' 是当前打开的帐套，不能用新帐套覆盖它。请先关闭该帐套，或另选文件名。")
+        return Result<>::failure(QStringLiteral("'%1' 是当前打开的帐套，不能用新帐套覆盖它。请先关闭该帐套，或另选文件名。")
                                      .arg(target),
                                  DbError::InvalidArgument);
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly))
-        return DbResult::failure(QStringLiteral("无法读取空白帐套 '%1'：%2").arg(templatePath, source.errorString()),
+        return Result<>::failure(QStringLiteral("无法读取空白帐套 '%1'：%2").arg(templatePath, source.errorString()),
                                  DbError::FileNotFound);
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
     // Unbuffered: QSaveFile does not notice a write that fails while commit()
     // empties its buffer, and would put the cut-short file in place.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
+        return Result<>::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
         if (!writeAll(out, chunk)) {
             // The reason first: cancelling replaces it.
             const QString reason = out.errorString();
             out.cancelWriting();
-            return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, reason), EIO);
+            return Result<>::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, reason), EIO);
         }
     }
     if (source.error() != QFile::NoError) {
         out.cancelWriting();
-        return DbResult::failure(QStringLiteral("无法读取空白帐套 '%1'：%2").arg(templatePath, source.errorString()),
+        return Result<>::failure(QStringLiteral("无法读取空白帐套 '%1'：%2").arg(templatePath, source.errorString()),
                                  EIO);
     }
     if (!out.commit())
-        return DbResult::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
+        return Result<>::failure(QStringLiteral("无法写入 '%1'：%2").arg(target, out.errorString()), EIO);
     // Plain permissions, whatever the template's: the account set must be writable.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
                                       | QFile::ReadGroup | QFile::ReadOther);
@@ -137,29 +137,29 @@ bool isWritableFile(const QString &path)
     return info.exists() && info.isWritable() && (info.permissions() & AnyWrite);
 }
 
-DbResult packDatabase(const QString &databaseName)
+Result<> packDatabase(const QString &databaseName)
 {
     QFileInfo info(databaseName);
     if (!info.isFile())
-        return DbResult::failure(QString(), DbError::FileNotFound); // nothing to compact
+        return Result<>::failure(QString(), DbError::FileNotFound); // nothing to compact
     // Compact the file itself when the name is a link, so the link stays a link.
     const QString original = info.isSymLink() ? info.canonicalFilePath() : databaseName;
 
     // 1. A read-only file, or a folder where the journal cannot be written,
     // is left as it is.
-    DbResult r = injected(PackStep::Check);
+    Result<> r = injected(PackStep::Check);
     if (!r)
         return r;
     if (!isWritableFile(original))
-        return DbResult::failure(QStringLiteral("帐套文件 '%1' 是只读文件，没有压缩。").arg(original), EACCES);
+        return Result<>::failure(QStringLiteral("帐套文件 '%1' 是只读文件，没有压缩。").arg(original), EACCES);
     if (!isWritableFile(QFileInfo(original).path()))
-        return DbResult::failure(QStringLiteral("帐套文件 '%1' 所在的文件夹不能写入，没有压缩。").arg(original), EACCES);
+        return Result<>::failure(QStringLiteral("帐套文件 '%1' 所在的文件夹不能写入，没有压缩。").arg(original), EACCES);
 
-    auto fail = [&original](const DbResult &why) {
-        if ((why.errorNumber & 0xff) == SQLITE_BUSY || (why.errorNumber & 0xff) == SQLITE_LOCKED)
-            return DbResult::failure(QStringLiteral("帐套 '%1' 正被另一个程序使用，这次没有压缩。").arg(original),
+    auto fail = [&original](const Result<> &why) {
+        if ((why.errorCode() & 0xff) == SQLITE_BUSY || (why.errorCode() & 0xff) == SQLITE_LOCKED)
+            return Result<>::failure(QStringLiteral("帐套 '%1' 正被另一个程序使用，这次没有压缩。").arg(original),
                                      DbError::Busy);
-        return DbResult::failure(QStringLiteral("无法压缩帐套 '%1'：%2").arg(original, why.errorText), why.errorNumber);
+        return Result<>::failure(QStringLiteral("无法压缩帐套 '%1'：%2").arg(original, why.errorText()), why.errorCode());
     };
 
     // 2. Open the account set, the way the program opens it.
@@ -199,7 +199,7 @@ DbResult packDatabase(const QString &databaseName)
     return {};
 }
 
-DbResult repairCopy(const QString &databaseName, QString *copyPath)
+Result<QString> repairCopy(const QString &databaseName)
 {
     const QFileInfo info(databaseName);
     QString copy;
@@ -211,21 +211,21 @@ DbResult repairCopy(const QString &databaseName, QString *copyPath)
             copy = candidate;
     }
     if (copy.isEmpty())
-        return DbResult::failure(QStringLiteral("在 '%1' 旁边找不到可用的副本文件名。").arg(databaseName), EEXIST);
+        return Failure{QStringLiteral("在 '%1' 旁边找不到可用的副本文件名。").arg(databaseName), EEXIST};
 
     // The copy is built afresh: the tables as they are declared, their rows
     // read by a plain scan (never through an index, which may be what is
     // damaged), then every index built anew from the rows. Damaged table
     // pages make it fail. The damaged file is only read.
     sqlite3 *db = nullptr;
-    DbResult r;
+    Result<> r;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         rc != SQLITE_OK)
         r = SqlStatement::errorFor(db, rc);
     const auto exec = [&db](const QString &sql, const QVariantList &params = {}) {
         SqlStatement q(db, sql);
-        DbResult done = q.isValid() ? q.bind(params) : q.prepareResult();
+        Result<> done = q.isValid() ? q.bind(params) : q.prepareResult();
         return done ? q.run() : done;
     };
     if (r) {
@@ -279,11 +279,10 @@ DbResult repairCopy(const QString &databaseName, QString *copyPath)
     if (!r) {
         QFile::remove(copy);
         QFile::remove(copy + QStringLiteral("-journal"));
-        return DbResult::failure(QStringLiteral("帐套 '%1' 无法修复：%2").arg(databaseName, r.errorText), r.errorNumber);
+        return Failure{QStringLiteral("帐套 '%1' 无法修复：%2").arg(databaseName, r.errorText()), r.errorCode()};
     }
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    *copyPath = copy;
-    return {};
+    return copy;
 }
 
 qint32 businessYearFrom(const QVariant &businessYear)
@@ -295,22 +294,21 @@ qint32 businessYearFrom(const QVariant &businessYear)
     return year;
 }
 
-DbResult loadProjectInfo(Database &db, ProjectInfo *info)
+Result<ProjectInfo> loadProjectInfo(Database &db)
 {
     Recordset rs = db.openRecordset(QString::fromLatin1(Statements::SelectProject));
     if (!rs.isOpen())
-        return rs.openResult();
-    if (rs.eof()) {
-        info->hasRow = false;
-        return {};
-    }
-    const DbResult fields = rs.requireFields({QStringLiteral("BusinessYear"), QStringLiteral("ClientName")});
+        return rs.openResult().error();
+    ProjectInfo info;
+    if (rs.eof())
+        return info;
+    const Result<> fields = rs.requireFields({QStringLiteral("BusinessYear"), QStringLiteral("ClientName")});
     if (!fields)
-        return fields;
-    info->hasRow = true;
-    info->businessYear = businessYearFrom(rs.value(QStringLiteral("BusinessYear")));
-    info->clientName = rs.text(QStringLiteral("ClientName"));
-    return {};
+        return fields.error();
+    info.hasRow = true;
+    info.businessYear = businessYearFrom(rs.value(QStringLiteral("BusinessYear")));
+    info.clientName = rs.text(QStringLiteral("ClientName"));
+    return info;
 }
 
 } // namespace AccountSetFiles

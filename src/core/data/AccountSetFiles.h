@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 #include <QString>
 #include <QVariant>
@@ -32,7 +32,7 @@ bool isSameFile(const QString &a, const QString &b);
 // whatever the template's). Refuses a target that is the open account set
 // (openAccountSet, may be empty): replacing it under the open connection would
 // damage it.
-DbResult createFromTemplate(const QString &templatePath, const QString &target, const QString &openAccountSet = {});
+Result<> createFromTemplate(const QString &templatePath, const QString &target, const QString &openAccountSet = {});
 
 // Compacts a closed account set in place with the engine's VACUUM, which
 // holds the file's exclusive lock and writes through the rollback journal: no
@@ -41,7 +41,7 @@ DbResult createFromTemplate(const QString &templatePath, const QString &target, 
 // connection holds the file (DbError::Busy) or the file or its folder is
 // read-only (EACCES): the file stays as it is. A missing file gives a failure
 // with an empty text (nothing to compact, nothing to report).
-DbResult packDatabase(const QString &databaseName);
+Result<> packDatabase(const QString &databaseName);
 
 // True when the file or folder may be written and is not marked read-only
 // (no write permission bit), whoever runs the program.
@@ -50,9 +50,9 @@ bool isWritableFile(const QString &path);
 // Rebuilds what the engine can rebuild of a damaged account set (its
 // indexes, from the tables' rows) into a copy beside it, never touching the
 // file itself: "<name>（修复）.cfz"
-// (a free name). On success *copyPath is the repaired copy, which passes the
-// integrity check; otherwise no copy is left and the text says why.
-DbResult repairCopy(const QString &databaseName, QString *copyPath);
+// (a free name): the path of the repaired copy, which passes the integrity
+// check; on failure no copy is left and the text says why.
+Result<QString> repairCopy(const QString &databaseName);
 
 // Test hook: fail compaction at one step.
 enum class PackStep { None, Check, OpenSource, Vacuum };
@@ -62,7 +62,7 @@ void setPackFailureForTesting(PackStep step);
 // row the business year (the number at the start of BusinessYear, rounded;
 // 0 when empty, null, not a number or out of range) and the audited company
 // (ClientName, "" when null).
-DbResult loadProjectInfo(Database &db, ProjectInfo *info);
+Result<ProjectInfo> loadProjectInfo(Database &db);
 qint32 businessYearFrom(const QVariant &businessYear);
 
 } // namespace AccountSetFiles

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <cerrno>
+
 AccountSetLock::AccountSetLock() = default;
 
 AccountSetLock::~AccountSetLock()
@@ -17,7 +19,7 @@ QString AccountSetLock::lockPath(const QString &accountSet)
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".lock"));
 }
 
-bool AccountSetLock::acquire(const QString &accountSet, QString *holder)
+Result<> AccountSetLock::acquire(const QString &accountSet)
 {
     release();
     auto lock = std::make_unique<QLockFile>(lockPath(accountSet));
@@ -26,21 +28,20 @@ bool AccountSetLock::acquire(const QString &accountSet, QString *holder)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         m_lock = std::move(lock);
-        return true;
+        return {};
     }
-    if (holder) {
-        holder->clear();
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &app))
-            *holder = QStringLiteral("%1，进程 %2，计算机 %3").arg(app.isEmpty() ? QStringLiteral("另一个程序") : app)
-                          .arg(pid)
-                          .arg(host);
-        else if (lock->error() == QLockFile::LockFailedError)
-            *holder = QStringLiteral("另一个程序");
-    }
-    return false;
+    if (lock->error() != QLockFile::LockFailedError)
+        return Result<>::failure(QStringLiteral("无法在帐套旁边留下使用标记。"), EACCES);
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock->getLockInfo(&pid, &host, &app))
+        return Result<>::failure(QStringLiteral("另一个程序"), DbError::Busy);
+    return Result<>::failure(QStringLiteral("%1，进程 %2，计算机 %3")
+                                 .arg(app.isEmpty() ? QStringLiteral("另一个程序") : app)
+                                 .arg(pid)
+                                 .arg(host),
+                             DbError::Busy);
 }
 
 void AccountSetLock::release()

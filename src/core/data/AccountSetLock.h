@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DbError.h"
+
 #include <QString>
 
 #include <memory>
@@ -21,10 +23,11 @@ public:
 
     static QString lockPath(const QString &accountSet);
 
-    // True when the mark is now ours. False when another live program holds
-    // it (*holder then says which, for the message), or when the folder
-    // cannot take the mark (a read-only folder: *holder stays empty).
-    bool acquire(const QString &accountSet, QString *holder);
+    // Succeeds when the mark is now ours. Fails with DbError::Busy when
+    // another live program holds it (the text then says which, for the
+    // message), or with EACCES when the folder cannot take the mark (a
+    // read-only folder).
+    Result<> acquire(const QString &accountSet);
     void release();
     bool isHeld() const;
 

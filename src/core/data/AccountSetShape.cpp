@@ -25,7 +25,7 @@ constexpr int MaxVdbeOps = 1'000'000;
 constexpr sqlite3_int64 SoftHeapBytes = 256LL << 20;
 constexpr sqlite3_int64 HardHeapBytes = 768LL << 20;
 
-QStringList queryColumn(sqlite3 *db, const QString &sql, DbResult *result)
+QStringList queryColumn(sqlite3 *db, const QString &sql, Result<> *result)
 {
     QStringList out;
     SqlStatement q(db, sql);
@@ -59,9 +59,9 @@ void limitConnection(sqlite3 *db)
     sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
 }
 
-DbResult checkSchema(sqlite3 *db)
+Result<> checkSchema(sqlite3 *db)
 {
-    DbResult r;
+    Result<> r;
     QStringList found;
     SqlStatement objects(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
     if (!objects.isValid())
@@ -90,7 +90,7 @@ DbResult checkSchema(sqlite3 *db)
         SqlStatement columns(db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"));
         if (!columns.isValid())
             return columns.prepareResult();
-        if (DbResult b = columns.bind({table}); !b)
+        if (Result<> b = columns.bind({table}); !b)
             return b;
         while (columns.next(&r))
             if (columns.column(1).toInt() != 0)
@@ -103,7 +103,7 @@ DbResult checkSchema(sqlite3 *db)
         SqlStatement parts(db, QStringLiteral("SELECT count(*) FROM pragma_index_xinfo(?) WHERE cid = -2"));
         if (!parts.isValid())
             return parts.prepareResult();
-        if (DbResult b = parts.bind({index}); !b)
+        if (Result<> b = parts.bind({index}); !b)
             return b;
         if (parts.next(&r) && parts.column(0).toInt() > 0)
             found << QStringLiteral("表达式索引 %1").arg(index);
@@ -112,18 +112,18 @@ DbResult checkSchema(sqlite3 *db)
     }
     if (found.isEmpty())
         return {};
-    return DbResult::failure(found.join(QStringLiteral("、")), DbError::NotAccountSet);
+    return Result<>::failure(found.join(QStringLiteral("、")), DbError::NotAccountSet);
 }
 
-DbResult checkIntegrity(sqlite3 *db)
+Result<> checkIntegrity(sqlite3 *db)
 {
-    DbResult r;
+    Result<> r;
     const QStringList problems = queryColumn(db, QStringLiteral("PRAGMA quick_check(10)"), &r);
     if (!r)
         return r;
     if (problems == QStringList{QStringLiteral("ok")})
         return {};
-    return DbResult::failure(problems.join(QStringLiteral("；")), SQLITE_CORRUPT);
+    return Result<>::failure(problems.join(QStringLiteral("；")), SQLITE_CORRUPT);
 }
 
 } // namespace AccountSetShape

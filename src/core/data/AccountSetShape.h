@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 struct sqlite3;
 
@@ -18,10 +18,10 @@ void limitConnection(sqlite3 *db);
 
 // Empty text when the schema holds only what an account set may hold;
 // otherwise what was found ("视图 v"、"生成列 ARAP.x" …), for the message.
-DbResult checkSchema(sqlite3 *db);
+Result<> checkSchema(sqlite3 *db);
 
 // PRAGMA quick_check: a file cut short or damaged (a broken index returns no
 // rows where there are some) is found before any figure is shown from it.
-DbResult checkIntegrity(sqlite3 *db);
+Result<> checkIntegrity(sqlite3 *db);
 
 } // namespace AccountSetShape

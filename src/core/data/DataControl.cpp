@@ -3,15 +3,14 @@
 #include "data/Database.h"
 #include "data/Recordset.h"
 
-DbResult DataControl::refresh()
+Result<> DataControl::refresh()
 {
     m_columns.clear();
     m_rows.clear();
-    DbResult r;
-    const auto db = Database::open(m_databaseName, &r, Database::OpenMode::ReadOnly);
+    const Result<std::shared_ptr<Database>> db = Database::open(m_databaseName, Database::OpenMode::ReadOnly);
     if (!db)
-        return r;
-    Recordset rs = db->openRecordset(m_recordSource);
+        return db.error();
+    Recordset rs = (*db)->openRecordset(m_recordSource);
     if (!rs.isOpen())
         return rs.openResult();
     m_columns = rs.fields();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 
 #include <QList>
@@ -24,7 +24,7 @@ public:
     QString recordSource() const { return m_recordSource; }
 
     // On failure the columns and rows are empty and the result says why.
-    DbResult refresh();
+    Result<> refresh();
 
     const QList<FieldInfo> &columns() const { return m_columns; }
     const std::vector<QVariantList> &rows() const { return m_rows; }

@@ -20,26 +20,26 @@ QString propertyKey(const QString &table, const QString &field)
 
 // The open error in the program's words; the engine's own text is kept for
 // the cases without one.
-DbResult openError(const QString &path, sqlite3 *db, int rc)
+Result<> openError(const QString &path, sqlite3 *db, int rc)
 {
     const int primary = rc & 0xff;
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = db ? sqlite3_extended_errcode(db) : rc;
     switch (primary) {
     case SQLITE_NOTADB:
-        return DbResult::failure(QStringLiteral("文件 '%1' 不是帐套数据库（无法识别的数据库格式）。").arg(path),
+        return Result<>::failure(QStringLiteral("文件 '%1' 不是帐套数据库（无法识别的数据库格式）。").arg(path),
                                  DbError::NotAccountSet);
     case SQLITE_CORRUPT:
-        return DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，无法打开。").arg(path), DbError::Damaged);
+        return Result<>::failure(QStringLiteral("帐套文件 '%1' 已损坏，无法打开。").arg(path), DbError::Damaged);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return DbResult::failure(QStringLiteral("帐套文件 '%1' 正被其他程序使用，无法打开。").arg(path), number);
+        return Result<>::failure(QStringLiteral("帐套文件 '%1' 正被其他程序使用，无法打开。").arg(path), number);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return DbResult::failure(QStringLiteral("无法打开帐套文件 '%1'（%2）。").arg(path, engine), number);
+        return Result<>::failure(QStringLiteral("无法打开帐套文件 '%1'（%2）。").arg(path, engine), number);
     default:
-        return DbResult::failure(QStringLiteral("打开帐套文件 '%1' 时出错：%2").arg(path, SqlStatement::describe(number, engine)), number);
+        return Result<>::failure(QStringLiteral("打开帐套文件 '%1' 时出错：%2").arg(path, SqlStatement::describe(number, engine)), number);
     }
 }
 
@@ -64,107 +64,108 @@ const QStringList &Database::requiredTables()
     return tables;
 }
 
-std::shared_ptr<Database> Database::open(const QString &path, DbResult *result, OpenMode mode)
+Result<std::shared_ptr<Database>> Database::open(const QString &path, OpenMode mode)
 {
-    DbResult local;
-    DbResult &r = result ? *result : local;
-    r = {};
-
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        r = DbResult::failure(QStringLiteral("找不到帐套文件 '%1'。").arg(path), DbError::FileNotFound);
-        return nullptr;
-    }
-    if (!info.isFile()) {
-        r = DbResult::failure(QStringLiteral("'%1' 不是文件。").arg(path), DbError::NotAccountSet);
-        return nullptr;
-    }
+    if (path.isEmpty() || !info.exists())
+        return Failure{QStringLiteral("找不到帐套文件 '%1'。").arg(path), DbError::FileNotFound};
+    if (!info.isFile())
+        return Failure{QStringLiteral("'%1' 不是文件。").arg(path), DbError::NotAccountSet};
 
     std::shared_ptr<Database> db(new Database);
     db->m_name = path;
+    Result<> r = db->connect(mode);
+    if (r)
+        r = db->checkAccountSet();
+    if (r && mode == OpenMode::ReadWrite && !sqlite3_db_readonly(db->m_db, "main"))
+        r = db->leaveWal();
+    if (!r)
+        return r.error();
+    db->loadFieldProperties();
+    return db;
+}
+
+Result<> Database::connect(OpenMode mode)
+{
     int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX
                 | SQLITE_OPEN_PRIVATECACHE;
-    QByteArray target = QFile::encodeName(path);
-    if (mode == OpenMode::ReadOnly && isWalWithoutLog(path)) {
+    QByteArray target = QFile::encodeName(m_name);
+    if (mode == OpenMode::ReadOnly && isWalWithoutLog(m_name)) {
         // Read as it is: a read-only connection to a WAL file would create the
         // -wal and -shm files beside it and could not remove them again.
         flags |= SQLITE_OPEN_URI;
-        target = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+        target = "file:" + QUrl::toPercentEncoding(QFileInfo(m_name).absoluteFilePath(), "/") + "?immutable=1";
     }
-    int rc = sqlite3_open_v2(target.constData(), &db->m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(target.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        r = openError(path, db->m_db, rc);
-        sqlite3_close(db->m_db);
-        db->m_db = nullptr;
-        return nullptr;
+        const Result<> failed = openError(m_name, m_db, rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return failed;
     }
-    sqlite3_extended_result_codes(db->m_db, 1);
-    AccountSetShape::limitConnection(db->m_db);
+    sqlite3_extended_result_codes(m_db, 1);
+    AccountSetShape::limitConnection(m_db);
     // Before anything reads the schema: a hostile file's views and triggers stay inside it.
-    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     // An account set has neither triggers nor views: ones a file brings could
     // change other tables behind a statement's back or run without end.
-    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(db->m_db, 5000);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(m_db, 5000);
+    return {};
+}
 
+Result<> Database::checkAccountSet()
+{
+    const QString &path = m_name;
     // Reading the schema is the first read of the file: a file that is not
     // SQLite fails here, and nothing has been written to it.
-    if (const DbResult listed = db->loadTables(); !listed) {
-        r = openError(path, db->m_db, listed.errorNumber);
-        return nullptr;
-    }
+    if (const Result<> listed = loadTables(); !listed)
+        return openError(path, m_db, listed.errorCode());
     QStringList missing;
     for (const QString &table : requiredTables())
-        if (!db->m_tables.contains(table.toLower()))
+        if (!m_tables.contains(table.toLower()))
             missing << table;
-    if (!missing.isEmpty()) {
-        r = DbResult::failure(QStringLiteral("文件 '%1' 不是帐套数据库：找不到表 %2。")
-                                  .arg(path, missing.join(QStringLiteral("、"))),
-                              DbError::NotAccountSet);
-        return nullptr;
-    }
+    if (!missing.isEmpty())
+        return Result<>::failure(QStringLiteral("文件 '%1' 不是帐套数据库：找不到表 %2。")
+                                     .arg(path, missing.join(QStringLiteral("、"))),
+                                 DbError::NotAccountSet);
 
-    if (const DbResult shape = AccountSetShape::checkSchema(db->m_db); !shape) {
-        r = DbResult::failure(shape.errorNumber == DbError::NotAccountSet
-                                  ? QStringLiteral("文件 '%1' 不是帐套数据库：其中有帐套不会有的内容（%2）。")
-                                        .arg(path, shape.errorText)
-                                  : QStringLiteral("无法读取帐套文件 '%1' 的结构：%2").arg(path, shape.errorText),
-                              DbError::NotAccountSet);
-        return nullptr;
-    }
-    if (const DbResult sound = AccountSetShape::checkIntegrity(db->m_db); !sound) {
-        r = DbResult::failure(QStringLiteral("帐套文件 '%1' 已损坏，不能使用（%2）。").arg(path, sound.errorText),
-                              DbError::Damaged);
-        return nullptr;
-    }
+    if (const Result<> shape = AccountSetShape::checkSchema(m_db); !shape)
+        return Result<>::failure(shape.errorCode() == DbError::NotAccountSet
+                                     ? QStringLiteral("文件 '%1' 不是帐套数据库：其中有帐套不会有的内容（%2）。")
+                                           .arg(path, shape.errorText())
+                                     : QStringLiteral("无法读取帐套文件 '%1' 的结构：%2").arg(path, shape.errorText()),
+                                 DbError::NotAccountSet);
+    if (const Result<> sound = AccountSetShape::checkIntegrity(m_db); !sound)
+        return Result<>::failure(QStringLiteral("帐套文件 '%1' 已损坏，不能使用（%2）。").arg(path, sound.errorText()),
+                                 DbError::Damaged);
+    return {};
+}
 
-    if (mode == OpenMode::ReadWrite && !sqlite3_db_readonly(db->m_db, "main")) {
-        // A file written in WAL mode by another tool goes back to a rollback
-        // journal, so that a closed account set is one file again. The
-        // question is finished before the switch: the engine refuses to change
-        // the journal while a statement is still running.
-        bool wal = false;
-        {
-            SqlStatement journal(db->m_db, QStringLiteral("PRAGMA journal_mode"));
-            DbResult step;
-            wal = journal.next(&step) && journal.column(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
-        }
-        if (wal) {
-            SqlStatement back(db->m_db, QStringLiteral("PRAGMA journal_mode = DELETE"));
-            DbResult step;
-            if (!back.next(&step) || back.column(0).toString().compare(u"delete", Qt::CaseInsensitive) != 0) {
-                r = DbResult::failure(QStringLiteral("帐套文件 '%1' 正被另一个程序使用，无法打开（%2）。")
-                                          .arg(path, step.ok ? QStringLiteral("journal_mode") : step.errorText),
-                                      DbError::Busy);
-                return nullptr;
-            }
-        }
+Result<> Database::leaveWal()
+{
+    // A file written in WAL mode by another tool goes back to a rollback
+    // journal, so that a closed account set is one file again. The question
+    // is finished before the switch: the engine refuses to change the journal
+    // while a statement is still running.
+    bool wal = false;
+    {
+        SqlStatement journal(m_db, QStringLiteral("PRAGMA journal_mode"));
+        Result<> step;
+        wal = journal.next(&step) && journal.column(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
     }
-    db->loadFieldProperties();
-    return db;
+    if (!wal)
+        return {};
+    SqlStatement back(m_db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    Result<> step;
+    if (back.next(&step) && back.column(0).toString().compare(u"delete", Qt::CaseInsensitive) == 0)
+        return {};
+    return Result<>::failure(QStringLiteral("帐套文件 '%1' 正被另一个程序使用，无法打开（%2）。")
+                                 .arg(m_name, step.ok() ? QStringLiteral("journal_mode") : step.errorText()),
+                             DbError::Busy);
 }
 
 Database::~Database()
@@ -186,13 +187,13 @@ void Database::close()
     m_db = nullptr;
 }
 
-DbResult Database::loadTables()
+Result<> Database::loadTables()
 {
     SqlStatement list(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     if (!list.isValid())
         return list.prepareResult();
     QHash<QString, QString> tables;
-    DbResult step;
+    Result<> step;
     while (list.next(&step)) {
         const QString name = list.column(0).toString();
         tables.insert(name.toLower(), name);
@@ -210,25 +211,19 @@ void Database::reloadSchema()
     loadFieldProperties();
 }
 
-DbResult Database::note(const DbResult &result)
-{
-    m_lastError = result;
-    return result;
-}
-
-DbResult Database::execute(const QString &sql, const QVariantList &params)
+Result<> Database::execute(const QString &sql, const QVariantList &params)
 {
     m_recordsAffected = 0;
     const std::shared_ptr<SqlStatement> statement = prepared(sql);
     if (!statement->isValid())
-        return note(statement->prepareResult());
-    DbResult r = statement->bind(params);
+        return statement->prepareResult();
+    Result<> r = statement->bind(params);
     if (r)
         r = statement->run();
     if (r)
         m_recordsAffected = sqlite3_changes64(m_db);
     statement->reset();
-    return note(r);
+    return r;
 }
 
 std::shared_ptr<SqlStatement> Database::prepared(const QString &sql)
@@ -256,16 +251,12 @@ qint64 Database::lastInsertedKey() const
 
 Recordset Database::openRecordset(const QString &sql, const QVariantList &params)
 {
-    Recordset rs(shared_from_this(), sql, params);
-    note(rs.openResult());
-    return rs;
+    return Recordset(shared_from_this(), sql, params);
 }
 
 TableRecordset Database::openTable(const QString &tableName)
 {
-    TableRecordset table(shared_from_this(), tableName);
-    note(table.openResult());
-    return table;
+    return TableRecordset(shared_from_this(), tableName);
 }
 
 QString Database::tableName(const QString &name) const
@@ -299,7 +290,7 @@ void Database::loadFieldProperties()
     if (!m_tables.contains(QStringLiteral("fieldproperty")))
         return; // an account set without header texts shows the field names
     SqlStatement q(m_db, QStringLiteral("SELECT TableName, FieldName, Caption, Description FROM FieldProperty"));
-    DbResult step;
+    Result<> step;
     while (q.next(&step))
         m_properties.insert(propertyKey(q.column(0).toString(), q.column(1).toString()),
                             {q.column(2).toString(), q.column(3).toString()});

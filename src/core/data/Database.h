@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/TableRecordset.h"
 
@@ -23,8 +23,7 @@ class SqlStatement;
 // one of the five tables Project, Client, ARAP, BankSaving and BankLoan, is
 // refused at open and left as it was.
 //
-// Every operation reports through a DbResult and keeps the last error's text
-// and number; none shows a message.
+// Every operation reports through a Result; none shows a message.
 class Database : public std::enable_shared_from_this<Database>
 {
 public:
@@ -34,10 +33,9 @@ public:
     // The five tables an account set must hold.
     static const QStringList &requiredTables();
 
-    // Opens an account set by path. On failure returns null and fills *result
-    // with a text in the program's words (the path included) and a number.
-    static std::shared_ptr<Database> open(const QString &path, DbResult *result = nullptr,
-                                          OpenMode mode = OpenMode::ReadWrite);
+    // Opens an account set by path; a failure says why in the program's
+    // words (the path included), with a code from DbError, SQLite or errno.
+    static Result<std::shared_ptr<Database>> open(const QString &path, OpenMode mode = OpenMode::ReadWrite);
 
     ~Database();
     Database(const Database &) = delete;
@@ -49,8 +47,8 @@ public:
     void close();
 
     // Runs one action statement with bound parameters. Never stops the caller:
-    // failure is only reported in the result and the last error.
-    DbResult execute(const QString &sql, const QVariantList &params = {});
+    // failure is only reported in the result.
+    Result<> execute(const QString &sql, const QVariantList &params = {});
     qint64 recordsAffected() const { return m_recordsAffected; }
     qint64 lastInsertedKey() const;
 
@@ -70,10 +68,6 @@ public:
     // Reads the table names and header texts again, after tables were added.
     void reloadSchema();
 
-    QString lastErrorText() const { return m_lastError.errorText; }
-    int lastErrorNumber() const { return m_lastError.errorNumber; }
-    const DbResult &lastError() const { return m_lastError; }
-
     sqlite3 *handle() const { return m_db; }
 
 private:
@@ -81,7 +75,11 @@ private:
     friend class TableRecordset;
 
     Database() = default;
-    DbResult note(const DbResult &result); // stores the result as the last error when it failed
+    // The steps of open: the connection with its safety settings; the check
+    // that the file is an account set; a WAL file back to a rollback journal.
+    Result<> connect(OpenMode mode);
+    Result<> checkAccountSet();
+    Result<> leaveWal();
 
     // A statement prepared once per connection: the same text asked for again
     // gets the kept statement, rewound, instead of being compiled anew (a save
@@ -90,13 +88,12 @@ private:
     // is never handed out twice, the caller then gets one of its own. Invalid
     // statements are not kept.
     std::shared_ptr<SqlStatement> prepared(const QString &sql);
-    DbResult loadTables();
+    Result<> loadTables();
     void loadFieldProperties();
 
     sqlite3 *m_db = nullptr;
     QString m_name;
     QHash<QString, std::shared_ptr<SqlStatement>> m_statements;
-    DbResult m_lastError;
     qint64 m_recordsAffected = 0;
     QHash<QString, QString> m_tables;                         // lower-case name -> stored name
     QHash<QString, std::pair<QString, QString>> m_properties; // "table\nfield" lower-case -> caption, description

@@ -38,11 +38,10 @@ bool parseNumberText(const QString &text, double *value)
     return true;
 }
 
-DbResult conversionError(const FieldInfo &field, const QVariant &value)
+Failure conversionError(const FieldInfo &field, const QVariant &value)
 {
-    return DbResult::failure(QStringLiteral("数据类型转换错误：字段 '%1' 不能接受值 '%2'。")
-                                 .arg(field.name, toText(value)),
-                             DbError::ConversionError);
+    return {QStringLiteral("数据类型转换错误：字段 '%1' 不能接受值 '%2'。").arg(field.name, toText(value)),
+            DbError::ConversionError};
 }
 
 // A number from a number, a bool or numeric text; dates are no numbers.
@@ -207,48 +206,37 @@ bool startsWithImpossibleDate(const QString &text)
     return m.hasMatch() && !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
 }
 
-DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *stored)
+Result<QVariant> toStored(const FieldInfo &field, const QVariant &value)
 {
     const bool isNull = !value.isValid() || value.isNull();
     switch (field.type) {
     case FieldType::Boolean: {
-        if (isNull || isBlankText(value)) {
-            *stored = 0;
-            return {};
-        }
+        if (isNull || isBlankText(value))
+            return QVariant(0);
         if (value.typeId() == QMetaType::QString) {
             const QString t = value.toString().trimmed().toLower();
-            if (t == u"true" || t == u"yes" || t == u"on" || t == u"是") {
-                *stored = 1;
-                return {};
-            }
-            if (t == u"false" || t == u"no" || t == u"off" || t == u"否") {
-                *stored = 0;
-                return {};
-            }
+            if (t == u"true" || t == u"yes" || t == u"on" || t == u"是")
+                return QVariant(1);
+            if (t == u"false" || t == u"no" || t == u"off" || t == u"否")
+                return QVariant(0);
             double v = 0;
             if (!parseNumberText(t, &v))
                 return conversionError(field, value);
-            *stored = v != 0 ? 1 : 0;
-            return {};
+            return QVariant(v != 0 ? 1 : 0);
         }
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (value.typeId() == QMetaType::Bool)
-            *stored = value.toBool() ? 1 : 0;
-        else if (ok)
-            *stored = v != 0 ? 1 : 0;
-        else
-            return conversionError(field, value);
-        return {};
+            return QVariant(value.toBool() ? 1 : 0);
+        if (ok)
+            return QVariant(v != 0 ? 1 : 0);
+        return conversionError(field, value);
     }
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long: {
-        if (isNull || isBlankText(value)) {
-            *stored = QVariant();
-            return {};
-        }
+        if (isNull || isBlankText(value))
+            return QVariant();
         double v = 0;
         const bool ok = numberFrom(value, &v);
         if (!ok)
@@ -258,65 +246,52 @@ DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *store
                              && (field.type != FieldType::Byte || (r >= 0 && r <= 255))
                              && (field.type != FieldType::Integer || (r >= -32768 && r <= 32767));
         if (!inRange)
-            return DbResult::failure(QStringLiteral("溢出：字段 '%1' 不能接受值 '%2'。").arg(field.name, toText(value)),
-                                     DbError::Overflow);
-        *stored = static_cast<qlonglong>(r);
-        return {};
+            return Failure{QStringLiteral("溢出：字段 '%1' 不能接受值 '%2'。").arg(field.name, toText(value)),
+                           DbError::Overflow};
+        return QVariant(static_cast<qlonglong>(r));
     }
     case FieldType::Currency:
     case FieldType::Single:
     case FieldType::Double: {
-        if (isNull || isBlankText(value)) {
-            *stored = QVariant();
-            return {};
-        }
+        if (isNull || isBlankText(value))
+            return QVariant();
         double v = 0;
         const bool ok = numberFrom(value, &v);
         if (!ok || !std::isfinite(v))
             return conversionError(field, value);
-        *stored = v;
-        return {};
+        return QVariant(v);
     }
     case FieldType::Date: {
-        if (isNull || isBlankText(value)) {
-            *stored = QVariant();
-            return {};
-        }
+        if (isNull || isBlankText(value))
+            return QVariant();
         if (value.typeId() == QMetaType::QDate) {
             if (!value.toDate().isValid())
                 return conversionError(field, value);
-            *stored = dateText(value.toDate());
-            return {};
+            return QVariant(dateText(value.toDate()));
         }
         if (value.typeId() == QMetaType::QDateTime) {
             if (!value.toDateTime().isValid())
                 return conversionError(field, value);
-            *stored = dateTimeText(value.toDateTime());
-            return {};
+            return QVariant(dateTimeText(value.toDateTime()));
         }
         const QDateTime dt = parseDateTime(value.toString());
         if (!dt.isValid())
             return conversionError(field, value);
-        *stored = dateTimeText(dt);
-        return {};
+        return QVariant(dateTimeText(dt));
     }
     case FieldType::Binary:
     case FieldType::LongBinary:
-        *stored = isNull ? QVariant() : QVariant(value.toByteArray());
-        return {};
+        return isNull ? QVariant() : QVariant(value.toByteArray());
     default: { // Text, Memo
-        if (isNull) {
-            *stored = QVariant();
-            return {};
-        }
+        if (isNull)
+            return QVariant();
         const QString text = value.typeId() == QMetaType::QString ? value.toString() : toText(value);
         if (field.type == FieldType::Text && field.size > 0 && text.size() > field.size)
-            return DbResult::failure(QStringLiteral("字段 '%1' 太小，不能接受所输入的数据（最多 %2 个字符）。")
-                                         .arg(field.name)
-                                         .arg(field.size),
-                                     DbError::FieldTooSmall);
-        *stored = text;
-        return {};
+            return Failure{QStringLiteral("字段 '%1' 太小，不能接受所输入的数据（最多 %2 个字符）。")
+                               .arg(field.name)
+                               .arg(field.size),
+                           DbError::FieldTooSmall};
+        return QVariant(text);
     }
     }
 }

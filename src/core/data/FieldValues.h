@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 
 #include <QDate>
@@ -39,7 +39,7 @@ bool startsWithImpossibleDate(const QString &text);
 // numbers or numeric text (grouping commas allowed), Yes/No from booleans,
 // numbers or "True"/"False", dates from dates or date text, text limited to the
 // field size. Empty text gives null for numbers and dates, 0 for Yes/No.
-DbResult toStored(const FieldInfo &field, const QVariant &value, QVariant *stored);
+Result<QVariant> toStored(const FieldInfo &field, const QVariant &value);
 
 // The value read from the account set as the field's type presents it: Yes/No
 // as bool, dates as QDate (QDateTime when a time is set), numbers and text as

@@ -70,9 +70,9 @@ GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sh
 
     // What was written before a failure is kept: the savepoint is released
     // (committed) either way.
-    if (const DbResult released = savepoint.release(); !released) {
+    if (const Result<> released = savepoint.release(); !released) {
         out.inserted = out.updated = out.deleted = 0;
-        if (out.result.ok)
+        if (out.result.ok())
             out.result = released;
         return out;
     }

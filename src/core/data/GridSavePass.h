@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 #include <QString>
 
@@ -12,16 +12,16 @@ class Sheet;
 // that cell; and what was written.
 struct GridSaveResult
 {
-    DbResult result;
+    Result<> result;
     int col = 0; // the cell to put the cursor on; 0 when the failure is no cell's
     int row = 0;
     int inserted = 0;
     int updated = 0;
     int deleted = 0;
 
-    explicit operator bool() const { return result.ok; }
-    bool ok() const { return result.ok; }
-    QString errorText() const { return result.errorText; }
+    explicit operator bool() const { return result.ok(); }
+    bool ok() const { return result.ok(); }
+    QString errorText() const { return result.errorText(); }
 };
 
 // The table a grid is written into, as the pass asks it for one row at a time.
@@ -31,7 +31,7 @@ public:
     // What writing one row did.
     struct RowWrite
     {
-        DbResult result;        // a failure stops the pass at this row
+        Result<> result;        // a failure stops the pass at this row
         int col = 0;            // the cell at fault, if any
         bool counted = true;    // a record was added, changed or deleted
         bool clearMark = true;  // the row is saved: its mark goes

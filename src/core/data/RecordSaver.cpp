@@ -84,8 +84,11 @@ public:
     {
         RowWrite w = rowValues(sheet, row, true);
         if (w.result) {
-            w.result = m_writer.insert(m_values, &w.newKey);
-            if (!w.result)
+            const Result<qint64> key = m_writer.insert(m_values);
+            w.result = Result<>::from(key);
+            if (key)
+                w.newKey = *key;
+            else
                 w.col = cellOfRefusedValue();
         }
         return w;
@@ -95,12 +98,12 @@ public:
     {
         RowWrite w = rowValues(sheet, row, false);
         if (w.result) {
-            bool found = true;
-            w.result = m_writer.update(key, m_values, &found);
-            if (!w.result)
+            const Result<bool> found = m_writer.update(key, m_values);
+            w.result = Result<>::from(found);
+            if (!found)
                 w.col = cellOfRefusedValue();
             // Gone by another path: nothing changed, and the row keeps its mark.
-            w.counted = w.clearMark = found;
+            w.counted = w.clearMark = found.valueOr(true);
         }
         return w;
     }
@@ -108,9 +111,9 @@ public:
     RowWrite remove(qint64 key) override
     {
         RowWrite w;
-        bool found = true;
-        w.result = m_writer.remove(key, &found);
-        w.counted = found; // a key no longer in the table is skipped
+        const Result<bool> found = m_writer.remove(key);
+        w.result = Result<>::from(found);
+        w.counted = found.valueOr(false); // a key no longer in the table is skipped
         return w;
     }
 
@@ -139,7 +142,7 @@ private:
             } else {
                 if (text.isEmpty() && !m_rules.requiredFields.isEmpty()
                     && m_rules.requiredFields.contains(field.name, Qt::CaseInsensitive)) {
-                    r.result = DbResult::failure(RecordSaver::missingValueText(sheet.columnHeaderText(c)));
+                    r.result = Result<>::failure(RecordSaver::missingValueText(sheet.columnHeaderText(c)));
                     r.col = c;
                     return r;
                 }
@@ -163,7 +166,7 @@ private:
                             value = *n.value;
                     }
                     if (!refused.isEmpty()) {
-                        r.result = DbResult::failure(refused, DbError::ConversionError);
+                        r.result = Result<>::failure(refused, DbError::ConversionError);
                         r.col = c;
                         return r;
                     }
@@ -195,7 +198,7 @@ GridSaveResult RecordSaver::save(Sheet &sheet, const RecordSaveRules &rules)
 {
     GridSaveResult out;
     if (!m_db || !m_db->isOpen()) {
-        out.result = DbResult::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
+        out.result = Result<>::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
         return out;
     }
 

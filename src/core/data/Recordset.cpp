@@ -142,7 +142,7 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &sql, const QVa
     if (!m_openResult)
         return;
     std::vector<QVariantList> raw;
-    DbResult step;
+    Result<> step;
     while (run.next(&step)) {
         QVariantList row;
         row.reserve(n);
@@ -257,11 +257,11 @@ int Recordset::fieldIndex(const QString &name) const
     return -1;
 }
 
-DbResult Recordset::requireFields(const QStringList &names) const
+Result<> Recordset::requireFields(const QStringList &names) const
 {
     for (const QString &name : names)
         if (fieldIndex(name) < 0)
-            return DbResult::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound);
+            return Result<>::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound);
     return {};
 }
 
@@ -291,43 +291,36 @@ QString Recordset::text(const QString &name) const
     return FieldValues::toText(value(name));
 }
 
-DbResult Recordset::noteOnDb(const DbResult &r) const
-{
-    if (m_db)
-        m_db->note(r);
-    return r;
-}
-
-DbResult Recordset::edit()
+Result<> Recordset::edit()
 {
     if (!isUpdatable())
-        return noteOnDb(DbResult::failure(QStringLiteral("不能更新：记录集是只读的。"), DbError::NotUpdatable));
+        return Result<>::failure(QStringLiteral("不能更新：记录集是只读的。"), DbError::NotUpdatable);
     if (!hasCurrent())
-        return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
+        return Result<>::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord);
     m_editMode = EditMode::Edit;
     m_edit.begin(m_rows[size_t(m_pos)], int(m_fields.size()));
-    return noteOnDb({});
+    return {};
 }
 
-DbResult Recordset::addNew()
+Result<> Recordset::addNew()
 {
     if (!isUpdatable())
-        return noteOnDb(DbResult::failure(QStringLiteral("不能更新：记录集是只读的。"), DbError::NotUpdatable));
+        return Result<>::failure(QStringLiteral("不能更新：记录集是只读的。"), DbError::NotUpdatable);
     m_editMode = EditMode::AddNew;
     m_edit.begin({}, int(m_fields.size()));
-    return noteOnDb({});
+    return {};
 }
 
-DbResult Recordset::setValue(int index, const QVariant &value)
+Result<> Recordset::setValue(int index, const QVariant &value)
 {
-    return noteOnDb(m_edit.setValue(m_fields, index, value, m_editMode != EditMode::None));
+    return m_edit.setValue(m_fields, index, value, m_editMode != EditMode::None);
 }
 
-DbResult Recordset::setValue(const QString &name, const QVariant &value)
+Result<> Recordset::setValue(const QString &name, const QVariant &value)
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound));
+        return Result<>::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound);
     return setValue(index, value);
 }
 
@@ -337,30 +330,30 @@ void Recordset::cancelUpdate()
     m_edit.clear();
 }
 
-DbResult Recordset::update()
+Result<> Recordset::update()
 {
     if (m_editMode == EditMode::None)
-        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就调用了 Update。"),
-                                          DbError::UpdateWithoutEdit));
+        return Result<>::failure(QStringLiteral("没有调用 Edit 或 AddNew 就调用了 Update。"),
+                                          DbError::UpdateWithoutEdit);
     if (!m_db || !m_db->isOpen())
-        return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
+        return Result<>::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed);
 
     if (m_editMode == EditMode::Edit) {
         if (m_edit.hasChanges()) {
-            const DbResult r = m_edit.updateRow(*m_db, m_fields, m_table, QStringLiteral("_rowid_"),
+            const Result<> r = m_edit.updateRow(*m_db, m_fields, m_table, QStringLiteral("_rowid_"),
                                                 m_rowIds[size_t(m_pos)]);
             if (!r)
                 return r; // the buffer stays, as after a failed update of the engine
             if (m_db->recordsAffected() == 0)
-                return noteOnDb(DbResult::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted));
+                return Result<>::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted);
             m_rows[size_t(m_pos)] = m_edit.values();
         }
         cancelUpdate();
-        return noteOnDb({});
+        return {};
     }
 
     // AddNew: insert, then read the row back (defaults and key included).
-    const DbResult r = m_edit.insertRow(*m_db, m_fields, m_table);
+    const Result<> r = m_edit.insertRow(*m_db, m_fields, m_table);
     if (!r)
         return r;
     const qint64 rowId = m_db->lastInsertedKey();
@@ -370,7 +363,7 @@ DbResult Recordset::update()
     SqlStatement back(m_db->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
                                           .arg(all.join(QStringLiteral(", ")), SqlStatement::quoteIdentifier(m_table)));
     QVariantList row = m_edit.values();
-    DbResult step = back.bind({rowId});
+    Result<> step = back.bind({rowId});
     if (step && back.next(&step)) {
         for (int i = 0; i < m_fields.size(); ++i)
             row[i] = FieldValues::fromStored(back.column(i), m_fields.at(i).type);
@@ -381,5 +374,5 @@ DbResult Recordset::update()
     if (wasAtEnd)
         m_pos = int(m_rows.size()); // still after the last row
     cancelUpdate();
-    return noteOnDb({});
+    return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 #include "data/RowEditBuffer.h"
 
@@ -34,7 +34,7 @@ public:
     ~Recordset();
 
     bool isOpen() const { return m_open; }
-    const DbResult &openResult() const { return m_openResult; }
+    const Result<> &openResult() const { return m_openResult; }
     void close();
 
     // Position. eof() is true after the last row and in an empty record set.
@@ -56,7 +56,7 @@ public:
     int fieldIndex(const QString &name) const; // -1 when there is none
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     // Fails naming the first field that the record set does not have.
-    DbResult requireFields(const QStringList &names) const;
+    Result<> requireFields(const QStringList &names) const;
 
     // Values of the current row (during edit/addNew: the values being written).
     // Null, a missing field or no current row give an invalid QVariant.
@@ -70,22 +70,21 @@ public:
     bool isUpdatable() const { return !m_table.isEmpty(); }
     QString sourceTable() const { return m_table; }
     EditMode editMode() const { return m_editMode; }
-    DbResult edit();
-    DbResult addNew();
-    DbResult setValue(int index, const QVariant &value);
-    DbResult setValue(const QString &name, const QVariant &value);
-    DbResult update();
+    Result<> edit();
+    Result<> addNew();
+    Result<> setValue(int index, const QVariant &value);
+    Result<> setValue(const QString &name, const QVariant &value);
+    Result<> update();
     void cancelUpdate();
 
 private:
     friend class Database;
     Recordset(std::shared_ptr<Database> db, const QString &sql, const QVariantList &params);
     bool hasCurrent() const { return m_pos >= 0 && m_pos < int(m_rows.size()); }
-    DbResult noteOnDb(const DbResult &r) const;
 
     std::shared_ptr<Database> m_db;
     bool m_open = false;
-    DbResult m_openResult;
+    Result<> m_openResult;
     QList<FieldInfo> m_fields;
     std::vector<QVariantList> m_rows; // values as the field types present them
     std::vector<qint64> m_rowIds;     // keys of the rows when updatable

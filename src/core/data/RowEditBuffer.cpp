@@ -23,30 +23,28 @@ bool RowEditBuffer::hasChanges() const
     return m_dirty.contains(true);
 }
 
-DbResult RowEditBuffer::setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing)
+Result<> RowEditBuffer::setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing)
 {
     if (!editing && index >= 0 && index < fields.size())
-        return DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(fields.at(index).name),
+        return Result<>::failure(QStringLiteral("没有调用 Edit 或 AddNew 就更新了字段 '%1'。").arg(fields.at(index).name),
                                  DbError::UpdateWithoutEdit);
-    QVariant stored;
-    const DbResult r = checkValue(fields, index, value, &stored);
-    if (!r)
-        return r;
-    m_stored[index] = stored;
-    m_buffer[index] = FieldValues::fromStored(stored, fields.at(index).type);
+    const Result<QVariant> stored = checkValue(fields, index, value);
+    if (!stored)
+        return stored.error();
+    m_stored[index] = *stored;
+    m_buffer[index] = FieldValues::fromStored(*stored, fields.at(index).type);
     m_dirty[index] = true;
     return {};
 }
 
-DbResult RowEditBuffer::checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value, QVariant *stored)
+Result<QVariant> RowEditBuffer::checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value)
 {
     if (index < 0 || index >= fields.size())
-        return DbResult::failure(QStringLiteral("找不到字段（第 %1 个）。").arg(index + 1), DbError::ItemNotFound);
+        return Failure{QStringLiteral("找不到字段（第 %1 个）。").arg(index + 1), DbError::ItemNotFound};
     const FieldInfo &f = fields.at(index);
     if (f.isKey)
-        return DbResult::failure(QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name),
-                                 DbError::FieldNotUpdatable);
-    return FieldValues::toStored(f, value, stored);
+        return Failure{QStringLiteral("字段 '%1' 由数据库自动编号，不能更新。").arg(f.name), DbError::FieldNotUpdatable};
+    return FieldValues::toStored(f, value);
 }
 
 void RowEditBuffer::changes(const QList<FieldInfo> &fields, QStringList *columns, QVariantList *values) const
@@ -59,7 +57,7 @@ void RowEditBuffer::changes(const QList<FieldInfo> &fields, QStringList *columns
     }
 }
 
-DbResult RowEditBuffer::insertRow(Database &db, const QList<FieldInfo> &fields, const QString &table) const
+Result<> RowEditBuffer::insertRow(Database &db, const QList<FieldInfo> &fields, const QString &table) const
 {
     QStringList columns;
     QVariantList values;
@@ -73,7 +71,7 @@ DbResult RowEditBuffer::insertRow(Database &db, const QList<FieldInfo> &fields, 
                       values);
 }
 
-DbResult RowEditBuffer::updateRow(Database &db, const QList<FieldInfo> &fields, const QString &table,
+Result<> RowEditBuffer::updateRow(Database &db, const QList<FieldInfo> &fields, const QString &table,
                                   const QString &keyColumn, qint64 key) const
 {
     QStringList columns;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 
 #include <QList>
@@ -28,16 +28,16 @@ public:
 
     // Checks the value against field `index` of `fields` and keeps it; fails
     // for a missing field, when not editing, or for the automatic key.
-    DbResult setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing);
+    Result<> setValue(const QList<FieldInfo> &fields, int index, const QVariant &value, bool editing);
     // The same check without a buffer: the value field `index` would store.
-    static DbResult checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value, QVariant *stored);
+    static Result<QVariant> checkValue(const QList<FieldInfo> &fields, int index, const QVariant &value);
 
     // INSERT of the fields set so far (DEFAULT VALUES when none was set).
-    DbResult insertRow(Database &db, const QList<FieldInfo> &fields, const QString &table) const;
+    Result<> insertRow(Database &db, const QList<FieldInfo> &fields, const QString &table) const;
     // UPDATE of the fields set so far in the row whose `keyColumn` (an SQL
     // expression: a quoted name or _rowid_) is `key`. Nothing to write is not
     // checked here: callers skip the update when !hasChanges().
-    DbResult updateRow(Database &db, const QList<FieldInfo> &fields, const QString &table, const QString &keyColumn,
+    Result<> updateRow(Database &db, const QList<FieldInfo> &fields, const QString &table, const QString &keyColumn,
                        qint64 key) const;
 
 private:

@@ -11,17 +11,17 @@ RowWriter::RowWriter(Database &db, QString table, QList<FieldInfo> fields, QStri
 {
 }
 
-DbResult RowWriter::stored(const QList<Value> &values, QVariantList *out, QString *signature)
+Result<> RowWriter::stored(const QList<Value> &values, QVariantList *out, QString *signature)
 {
     m_refused = -1;
     out->reserve(values.size() + 1);
     for (const Value &v : values) {
-        QVariant s;
-        if (DbResult r = RowEditBuffer::checkValue(m_fields, v.field, v.value, &s); !r) {
+        Result<QVariant> s = RowEditBuffer::checkValue(m_fields, v.field, v.value);
+        if (!s) {
             m_refused = v.field;
-            return r;
+            return s.error();
         }
-        *out << s;
+        *out << std::move(*s);
         // Two characters per field name it exactly, cheaper than digits.
         signature->append(QChar(char16_t(v.field & 0xffff))).append(QChar(char16_t(v.field >> 16)));
     }
@@ -52,40 +52,38 @@ QString RowWriter::statementFor(const QString &signature, const QList<Value> &va
     return sql;
 }
 
-DbResult RowWriter::insert(const QList<Value> &values, qint64 *newKey)
+Result<qint64> RowWriter::insert(const QList<Value> &values)
 {
     QVariantList params;
     QString signature;
-    if (DbResult r = stored(values, &params, &signature); !r)
-        return r;
-    const DbResult r = m_db.execute(statementFor(signature, values, true), params);
-    if (r)
-        *newKey = m_db.lastInsertedKey();
-    return r;
+    if (Result<> r = stored(values, &params, &signature); !r)
+        return r.error();
+    if (Result<> r = m_db.execute(statementFor(signature, values, true), params); !r)
+        return r.error();
+    return m_db.lastInsertedKey();
 }
 
-DbResult RowWriter::update(qint64 key, const QList<Value> &values, bool *found)
+Result<bool> RowWriter::update(qint64 key, const QList<Value> &values)
 {
-    *found = true;
     QVariantList params;
     QString signature;
-    if (DbResult r = stored(values, &params, &signature); !r)
-        return r;
+    if (Result<> r = stored(values, &params, &signature); !r)
+        return r.error();
     if (values.isEmpty())
-        return {};
+        return true;
     params << key;
-    const DbResult r = m_db.execute(statementFor(signature, values, false), params);
-    if (r)
-        *found = m_db.recordsAffected() > 0;
-    return r;
+    if (Result<> r = m_db.execute(statementFor(signature, values, false), params); !r)
+        return r.error();
+    return m_db.recordsAffected() > 0;
 }
 
-DbResult RowWriter::remove(qint64 key, bool *found)
+Result<bool> RowWriter::remove(qint64 key)
 {
-    const DbResult r = m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+    const Result<> r = m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                         .arg(SqlStatement::quoteIdentifier(m_table),
                                              SqlStatement::quoteIdentifier(m_keyColumn)),
                                     {key});
-    *found = r && m_db.recordsAffected() > 0;
-    return r;
+    if (!r)
+        return r.error();
+    return m_db.recordsAffected() > 0;
 }

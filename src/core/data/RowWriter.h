@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 
 #include <QHash>
@@ -27,19 +27,19 @@ public:
     // keyColumn: the table's INTEGER PRIMARY KEY field, or _rowid_.
     RowWriter(Database &db, QString table, QList<FieldInfo> fields, QString keyColumn);
 
-    // A new row; *newKey gets its key.
-    DbResult insert(const QList<Value> &values, qint64 *newKey);
-    // The row with this key; *found is false (and nothing written) when no
-    // row has it. Nothing to write succeeds without a statement.
-    DbResult update(qint64 key, const QList<Value> &values, bool *found);
-    DbResult remove(qint64 key, bool *found);
+    // A new row: its key.
+    Result<qint64> insert(const QList<Value> &values);
+    // The row with this key: whether a row had it (nothing is written when
+    // none has). Nothing to write succeeds without a statement.
+    Result<bool> update(qint64 key, const QList<Value> &values);
+    Result<bool> remove(qint64 key);
 
     // The field whose value the last insert or update refused; -1 when that
     // failure (or success) was no value's.
     int refusedField() const { return m_refused; }
 
 private:
-    DbResult stored(const QList<Value> &values, QVariantList *out, QString *signature);
+    Result<> stored(const QList<Value> &values, QVariantList *out, QString *signature);
     QString statementFor(const QString &signature, const QList<Value> &values, bool insert);
 
     Database &m_db;

@@ -3,7 +3,7 @@
 Database::Savepoint::Savepoint(Database &db, const QString &name) : m_db(db), m_name(name)
 {
     m_begun = m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
-    m_open = m_begun.ok;
+    m_open = m_begun.ok();
 }
 
 Database::Savepoint::~Savepoint()
@@ -12,11 +12,11 @@ Database::Savepoint::~Savepoint()
         rollBack();
 }
 
-DbResult Database::Savepoint::release()
+Result<> Database::Savepoint::release()
 {
     if (!m_open)
-        return m_begun.ok ? DbResult{} : m_begun;
-    const DbResult released = m_db.execute(QStringLiteral("RELEASE ") + m_name);
+        return m_begun.ok() ? Result<>{} : m_begun;
+    const Result<> released = m_db.execute(QStringLiteral("RELEASE ") + m_name);
     if (released)
         m_open = false;
     else

@@ -18,17 +18,17 @@ public:
     Savepoint &operator=(const Savepoint &) = delete;
 
     // Whether SAVEPOINT succeeded; nothing is done on the database otherwise.
-    const DbResult &begun() const { return m_begun; }
+    const Result<> &begun() const { return m_begun; }
 
     // Commits what was written since the savepoint began. When that fails,
     // the savepoint is rolled back, and the failure is returned.
-    DbResult release();
+    Result<> release();
     // Undoes what was written since the savepoint began and ends it.
     void rollBack();
 
 private:
     Database &m_db;
     QString m_name;
-    DbResult m_begun;
+    Result<> m_begun;
     bool m_open = false;
 };

@@ -10,7 +10,7 @@ SqlStatement::SqlStatement(sqlite3 *db, const QString &sql)
     : m_db(db)
 {
     if (!db) {
-        m_prepared = DbResult::failure(QStringLiteral("数据库没有打开。"), DbError::DatabaseClosed);
+        m_prepared = Result<>::failure(QStringLiteral("数据库没有打开。"), DbError::DatabaseClosed);
         return;
     }
     const QByteArray text = sql.toUtf8();
@@ -23,7 +23,7 @@ SqlStatement::SqlStatement(sqlite3 *db, const QString &sql)
         return;
     }
     if (!m_stmt) {
-        m_prepared = DbResult::failure(QStringLiteral("语句为空。"), DbError::InvalidArgument);
+        m_prepared = Result<>::failure(QStringLiteral("语句为空。"), DbError::InvalidArgument);
         return;
     }
     if (tail && *tail) {
@@ -43,7 +43,7 @@ SqlStatement::SqlStatement(sqlite3 *db, const QString &sql)
         if (extra) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
-            m_prepared = DbResult::failure(QStringLiteral("语句结束后还有字符：一次只能执行一条语句。"),
+            m_prepared = Result<>::failure(QStringLiteral("语句结束后还有字符：一次只能执行一条语句。"),
                                            DbError::InvalidArgument);
         }
     }
@@ -54,12 +54,12 @@ SqlStatement::~SqlStatement()
     sqlite3_finalize(m_stmt);
 }
 
-DbResult SqlStatement::bind(const QVariantList &params)
+Result<> SqlStatement::bind(const QVariantList &params)
 {
     if (!m_stmt)
         return m_prepared;
     if (params.size() != sqlite3_bind_parameter_count(m_stmt))
-        return DbResult::failure(QStringLiteral("参数的个数不对：语句需要 %1 个，给出了 %2 个。")
+        return Result<>::failure(QStringLiteral("参数的个数不对：语句需要 %1 个，给出了 %2 个。")
                                      .arg(sqlite3_bind_parameter_count(m_stmt))
                                      .arg(params.size()),
                                  DbError::InvalidArgument);
@@ -111,7 +111,7 @@ DbResult SqlStatement::bind(const QVariantList &params)
     return {};
 }
 
-bool SqlStatement::next(DbResult *result)
+bool SqlStatement::next(Result<> *result)
 {
     if (!m_stmt) {
         *result = m_prepared;
@@ -122,13 +122,13 @@ bool SqlStatement::next(DbResult *result)
         *result = {};
         return true;
     }
-    *result = rc == SQLITE_DONE ? DbResult() : errorFor(m_db, rc);
+    *result = rc == SQLITE_DONE ? Result<>() : errorFor(m_db, rc);
     return false;
 }
 
-DbResult SqlStatement::run()
+Result<> SqlStatement::run()
 {
-    DbResult r;
+    Result<> r;
     while (next(&r)) {
     }
     return r;
@@ -193,19 +193,19 @@ QString SqlStatement::describe(int code, const QString &engineText)
     return engineText.isEmpty() ? words : words + QStringLiteral("（SQLite：") + engineText + QStringLiteral("）");
 }
 
-DbResult SqlStatement::lastError(sqlite3 *db)
+Result<> SqlStatement::lastError(sqlite3 *db)
 {
     if (!db)
-        return DbResult::failure(QStringLiteral("数据库没有打开。"), DbError::DatabaseClosed);
+        return Result<>::failure(QStringLiteral("数据库没有打开。"), DbError::DatabaseClosed);
     const int code = sqlite3_extended_errcode(db);
-    return DbResult::failure(describe(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
+    return Result<>::failure(describe(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
 }
 
-DbResult SqlStatement::errorFor(sqlite3 *db, int rc)
+Result<> SqlStatement::errorFor(sqlite3 *db, int rc)
 {
     if (db && sqlite3_errcode(db) != SQLITE_OK)
         return lastError(db);
-    return DbResult::failure(describe(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
+    return Result<>::failure(describe(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
 }
 
 QString SqlStatement::quoteIdentifier(const QString &name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,14 +21,14 @@ public:
     SqlStatement &operator=(const SqlStatement &) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
-    const DbResult &prepareResult() const { return m_prepared; }
+    const Result<> &prepareResult() const { return m_prepared; }
     sqlite3_stmt *handle() const { return m_stmt; }
 
-    DbResult bind(const QVariantList &params);
+    Result<> bind(const QVariantList &params);
     // One step: true with a row, false when done; *result tells about errors.
-    bool next(DbResult *result);
+    bool next(Result<> *result);
     // Runs to the end, ignoring rows.
-    DbResult run();
+    Result<> run();
     // Ready to run again: rewound, parameters cleared.
     void reset();
 
@@ -37,8 +37,8 @@ public:
     QVariant column(int index) const;
 
     // The error of the connection as a result (text and extended code).
-    static DbResult lastError(sqlite3 *db);
-    static DbResult errorFor(sqlite3 *db, int rc);
+    static Result<> lastError(sqlite3 *db);
+    static Result<> errorFor(sqlite3 *db, int rc);
     static QString quoteIdentifier(const QString &name);
     // An engine failure in the program's words, the engine's text after them.
     static QString describe(int code, const QString &engineText);
@@ -46,5 +46,5 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
-    DbResult m_prepared;
+    Result<> m_prepared;
 };

@@ -17,12 +17,12 @@ TableRecordset::TableRecordset(std::shared_ptr<Database> db, const QString &tabl
 {
     const QString stored = m_db ? m_db->tableName(tableName) : QString();
     if (stored.isEmpty()) {
-        m_openResult = DbResult::failure(QStringLiteral("找不到表 '%1'。").arg(tableName), DbError::TableNotFound);
+        m_openResult = Result<>::failure(QStringLiteral("找不到表 '%1'。").arg(tableName), DbError::TableNotFound);
         return;
     }
     m_table = stored;
     SqlStatement info(m_db->handle(), QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
-    DbResult step = info.bind({stored});
+    Result<> step = info.bind({stored});
     int keys = 0;
     QString integerKey;
     while (step && info.next(&step)) {
@@ -78,25 +78,18 @@ int TableRecordset::fieldIndex(const QString &name) const
     return -1;
 }
 
-DbResult TableRecordset::noteOnDb(const DbResult &r) const
-{
-    if (m_db)
-        m_db->note(r);
-    return r;
-}
-
-DbResult TableRecordset::setIndex(const QString &indexName)
+Result<> TableRecordset::setIndex(const QString &indexName)
 {
     if (!m_open)
-        return noteOnDb(m_openResult);
+        return m_openResult;
     if (indexName.compare(u"PrimaryKey", Qt::CaseInsensitive) != 0)
-        return noteOnDb(DbResult::failure(QStringLiteral("'%1' 不是表 '%2' 的索引。").arg(indexName, m_table),
-                                          DbError::IndexNotFound));
+        return Result<>::failure(QStringLiteral("'%1' 不是表 '%2' 的索引。").arg(indexName, m_table),
+                                          DbError::IndexNotFound);
     m_index = QStringLiteral("PrimaryKey");
-    return noteOnDb({});
+    return {};
 }
 
-DbResult TableRecordset::loadRow(const QString &sql, const QVariantList &params)
+Result<> TableRecordset::loadRow(const QString &sql, const QVariantList &params)
 {
     const std::shared_ptr<SqlStatement> statement = m_db->prepared(sql);
     SqlStatement &q = *statement;
@@ -108,7 +101,7 @@ DbResult TableRecordset::loadRow(const QString &sql, const QVariantList &params)
         SqlStatement &q;
         ~Rewind() { q.reset(); }
     } rewind{q};
-    DbResult r = q.bind(params);
+    Result<> r = q.bind(params);
     if (!r)
         return r;
     if (q.next(&r)) {
@@ -128,15 +121,15 @@ DbResult TableRecordset::loadRow(const QString &sql, const QVariantList &params)
     return {};
 }
 
-DbResult TableRecordset::seek(const QString &comparison, qint64 key)
+Result<> TableRecordset::seek(const QString &comparison, qint64 key)
 {
     if (!m_open)
-        return noteOnDb(m_openResult);
+        return m_openResult;
     if (!m_db->isOpen())
-        return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
+        return Result<>::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed);
     if (m_index.isEmpty())
-        return noteOnDb(DbResult::failure(QStringLiteral("表 '%1' 没有设置当前索引，不能查找。").arg(m_table),
-                                          DbError::NoCurrentIndex));
+        return Result<>::failure(QStringLiteral("表 '%1' 没有设置当前索引，不能查找。").arg(m_table),
+                                          DbError::NoCurrentIndex);
     const QString op = comparison.trimmed();
     QString order;
     if (op == u"=" || op == u">=" || op == u">")
@@ -144,13 +137,13 @@ DbResult TableRecordset::seek(const QString &comparison, qint64 key)
     else if (op == u"<=" || op == u"<")
         order = QStringLiteral("DESC");
     else
-        return noteOnDb(DbResult::failure(QStringLiteral("无效的比较运算符 '%1'。").arg(comparison),
-                                          DbError::InvalidArgument));
+        return Result<>::failure(QStringLiteral("无效的比较运算符 '%1'。").arg(comparison),
+                                          DbError::InvalidArgument);
     cancelUpdate();
     const QString key_ = SqlStatement::quoteIdentifier(m_keyColumn);
     const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 %3 ? ORDER BY %1 %4 LIMIT 1")
                             .arg(key_, SqlStatement::quoteIdentifier(m_table), op, order);
-    return noteOnDb(loadRow(sql, {key}));
+    return loadRow(sql, {key});
 }
 
 QVariant TableRecordset::value(int index) const
@@ -177,38 +170,38 @@ QString TableRecordset::text(const QString &name) const
     return FieldValues::toText(value(name));
 }
 
-DbResult TableRecordset::edit()
+Result<> TableRecordset::edit()
 {
     if (!m_open)
-        return noteOnDb(m_openResult);
+        return m_openResult;
     if (!m_hasCurrent)
-        return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
+        return Result<>::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord);
     m_editing = true;
     m_adding = false;
     m_edit.begin(m_row, int(m_fields.size()));
-    return noteOnDb({});
+    return {};
 }
 
-DbResult TableRecordset::addNew()
+Result<> TableRecordset::addNew()
 {
     if (!m_open)
-        return noteOnDb(m_openResult);
+        return m_openResult;
     m_editing = true;
     m_adding = true;
     m_edit.begin({}, int(m_fields.size()));
-    return noteOnDb({});
+    return {};
 }
 
-DbResult TableRecordset::setValue(int index, const QVariant &value)
+Result<> TableRecordset::setValue(int index, const QVariant &value)
 {
-    return noteOnDb(m_edit.setValue(m_fields, index, value, m_editing));
+    return m_edit.setValue(m_fields, index, value, m_editing);
 }
 
-DbResult TableRecordset::setValue(const QString &name, const QVariant &value)
+Result<> TableRecordset::setValue(const QString &name, const QVariant &value)
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        return noteOnDb(DbResult::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound));
+        return Result<>::failure(QStringLiteral("找不到字段 '%1'。").arg(name), DbError::ItemNotFound);
     return setValue(index, value);
 }
 
@@ -219,46 +212,46 @@ void TableRecordset::cancelUpdate()
     m_edit.clear();
 }
 
-DbResult TableRecordset::update()
+Result<> TableRecordset::update()
 {
     if (!m_editing)
-        return noteOnDb(DbResult::failure(QStringLiteral("没有调用 Edit 或 AddNew 就调用了 Update。"),
-                                          DbError::UpdateWithoutEdit));
+        return Result<>::failure(QStringLiteral("没有调用 Edit 或 AddNew 就调用了 Update。"),
+                                          DbError::UpdateWithoutEdit);
     if (!m_db->isOpen())
-        return noteOnDb(DbResult::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed));
+        return Result<>::failure(QStringLiteral("数据库已经关闭。"), DbError::DatabaseClosed);
     if (m_adding) {
-        const DbResult r = m_edit.insertRow(*m_db, m_fields, m_table);
+        const Result<> r = m_edit.insertRow(*m_db, m_fields, m_table);
         if (!r)
             return r;
         m_lastModified = m_db->lastInsertedKey();
         cancelUpdate(); // the current row stays what it was before addNew
-        return noteOnDb({});
+        return {};
     }
     if (m_edit.hasChanges()) {
-        const DbResult r = m_edit.updateRow(*m_db, m_fields, m_table, SqlStatement::quoteIdentifier(m_keyColumn),
+        const Result<> r = m_edit.updateRow(*m_db, m_fields, m_table, SqlStatement::quoteIdentifier(m_keyColumn),
                                             m_currentKey);
         if (!r)
             return r;
         if (m_db->recordsAffected() == 0) {
             cancelUpdate();
             m_hasCurrent = false;
-            return noteOnDb(DbResult::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted));
+            return Result<>::failure(QStringLiteral("记录已被删除。"), DbError::RecordDeleted);
         }
         m_row = m_edit.values();
     }
     m_lastModified = m_currentKey;
     cancelUpdate();
-    return noteOnDb({});
+    return {};
 }
 
-DbResult TableRecordset::deleteRecord()
+Result<> TableRecordset::deleteRecord()
 {
     if (!m_open)
-        return noteOnDb(m_openResult);
+        return m_openResult;
     if (!m_hasCurrent)
-        return noteOnDb(DbResult::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord));
+        return Result<>::failure(QStringLiteral("无当前记录。"), DbError::NoCurrentRecord);
     cancelUpdate();
-    const DbResult r = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+    const Result<> r = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                          .arg(SqlStatement::quoteIdentifier(m_table),
                                               SqlStatement::quoteIdentifier(m_keyColumn)),
                                      {m_currentKey});
@@ -266,5 +259,5 @@ DbResult TableRecordset::deleteRecord()
         return r;
     m_hasCurrent = false;
     m_row.clear();
-    return noteOnDb({});
+    return {};
 }

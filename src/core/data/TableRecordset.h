@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "data/FieldInfo.h"
 #include "data/RowEditBuffer.h"
 
@@ -26,7 +26,7 @@ public:
     ~TableRecordset();
 
     bool isOpen() const { return m_open; }
-    const DbResult &openResult() const { return m_openResult; }
+    const Result<> &openResult() const { return m_openResult; }
     void close();
     QString tableName() const { return m_table; }
     // The INTEGER PRIMARY KEY field, or _rowid_ when the table has none.
@@ -38,10 +38,10 @@ public:
     int fieldIndex(const QString &name) const;
 
     // Only "PrimaryKey" (any letter case), the index of the key field.
-    DbResult setIndex(const QString &indexName);
+    Result<> setIndex(const QString &indexName);
     QString index() const { return m_index; }
     // comparison: "=", ">=", ">", "<=" or "<".
-    DbResult seek(const QString &comparison, qint64 key);
+    Result<> seek(const QString &comparison, qint64 key);
     bool noMatch() const { return m_noMatch; }
     bool hasCurrent() const { return m_hasCurrent; }
     qint64 currentKey() const { return m_currentKey; }
@@ -51,13 +51,13 @@ public:
     QString text(int index) const;
     QString text(const QString &name) const;
 
-    DbResult edit();
-    DbResult addNew();
-    DbResult setValue(int index, const QVariant &value);
-    DbResult setValue(const QString &name, const QVariant &value);
-    DbResult update();
+    Result<> edit();
+    Result<> addNew();
+    Result<> setValue(int index, const QVariant &value);
+    Result<> setValue(const QString &name, const QVariant &value);
+    Result<> update();
     void cancelUpdate();
-    DbResult deleteRecord();
+    Result<> deleteRecord();
     bool isEditing() const { return m_editing; }
     // Key of the row last added or changed by update().
     qint64 lastModifiedKey() const { return m_lastModified; }
@@ -65,12 +65,11 @@ public:
 private:
     friend class Database;
     TableRecordset(std::shared_ptr<Database> db, const QString &tableName);
-    DbResult noteOnDb(const DbResult &r) const;
-    DbResult loadRow(const QString &sql, const QVariantList &params);
+    Result<> loadRow(const QString &sql, const QVariantList &params);
 
     std::shared_ptr<Database> m_db;
     bool m_open = false;
-    DbResult m_openResult;
+    Result<> m_openResult;
     QString m_table;
     QList<FieldInfo> m_fields;
     QString m_keyColumn; // the INTEGER PRIMARY KEY field, or _rowid_

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "grid/Sheet.h"
 
 #include <QByteArray>
@@ -29,23 +30,16 @@ public:
     static constexpr int MaxStyles = 65'536;
     static constexpr int MaxTwips = 1440 * 100; // widths, heights, margins: up to 100 inches
 
-    struct Result
-    {
-        std::optional<Sheet> sheet; // set on success
-        QString error;              // set on failure
-        explicit operator bool() const { return sheet.has_value(); }
-    };
-
     // The whole reader: bytes in, a sheet or an error out. Never throws, never
     // touches anything else (the fuzzing entry point).
-    static Result fromBytes(const QByteArray &bytes);
+    static Result<Sheet> fromBytes(const QByteArray &bytes);
     static QByteArray toBytes(const Sheet &sheet, bool dataOnly = false);
 
     // Loads path into sheet; on failure the sheet keeps what it had and error
     // says why. Success replaces the sheet's contents as one reset.
-    static bool load(Sheet &sheet, const QString &path, QString *error = nullptr);
+    static Result<> load(Sheet &sheet, const QString &path);
     // Writes atomically (a failure leaves an existing file as it was).
-    static bool save(const Sheet &sheet, const QString &path, bool dataOnly = false, QString *error = nullptr);
+    static Result<> save(const Sheet &sheet, const QString &path, bool dataOnly = false);
 
 private:
     // The steps of fromBytes, each on its part of the file; false when the

@@ -281,13 +281,9 @@ bool SheetFile::readCursor(Reader &rd, const QJsonObject &root, Sheet &sheet)
     return true;
 }
 
-SheetFile::Result SheetFile::fromBytes(const QByteArray &bytes)
+Result<Sheet> SheetFile::fromBytes(const QByteArray &bytes)
 {
-    Result result;
-    auto refuse = [&result](const QString &message) {
-        result.error = message;
-        return result;
-    };
+    auto refuse = [](const QString &message) { return Result<Sheet>::failure(message); };
     if (bytes.size() > MaxFileBytes)
         return refuse(QStringLiteral("表格文件过大（超过 %1 MB），无法打开。").arg(MaxFileBytes / (1024 * 1024)));
     if (bytes.trimmed().isEmpty())
@@ -337,17 +333,12 @@ SheetFile::Result SheetFile::fromBytes(const QByteArray &bytes)
         && !rd.display(root.value(QLatin1String("display")), QStringLiteral("display"), &d.display))
         return bad();
 
-    result.sheet.emplace(std::move(sheet));
-    return result;
+    return Result<Sheet>(std::move(sheet));
 }
 
-bool SheetFile::load(Sheet &sheet, const QString &path, QString *error)
+Result<> SheetFile::load(Sheet &sheet, const QString &path)
 {
-    auto failed = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+    auto failed = [](const QString &message) { return Result<>::failure(message); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("无法打开表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
@@ -358,9 +349,9 @@ bool SheetFile::load(Sheet &sheet, const QString &path, QString *error)
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return failed(QStringLiteral("无法读取表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    Result r = fromBytes(bytes);
-    if (!r)
-        return failed(r.error);
-    sheet.replaceContents(std::move(*r.sheet));
-    return true;
+    Result<Sheet> read = fromBytes(bytes);
+    if (!read)
+        return read.error();
+    sheet.replaceContents(std::move(*read));
+    return {};
 }

@@ -253,7 +253,7 @@ QByteArray SheetFile::toBytes(const Sheet &sheet, bool dataOnly)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-bool SheetFile::save(const Sheet &sheet, const QString &path, bool dataOnly, QString *error)
+Result<> SheetFile::save(const Sheet &sheet, const QString &path, bool dataOnly)
 {
     const QByteArray bytes = toBytes(sheet, dataOnly);
     QSaveFile file(path);
@@ -272,11 +272,10 @@ bool SheetFile::save(const Sheet &sheet, const QString &path, bool dataOnly, QSt
     // Unbuffered: QSaveFile does not notice a write that fails while commit()
     // empties its buffer, and would put the cut-short file in place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("无法保存表格文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        const QString why = file.errorString();
         if (file.isOpen())
             file.cancelWriting();
-        return false;
+        return Result<>::failure(QStringLiteral("无法保存表格文件 %1：%2").arg(QDir::toNativeSeparators(path), why));
     }
-    return true;
+    return {};
 }

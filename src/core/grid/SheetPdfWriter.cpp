@@ -15,33 +15,24 @@
 
 SheetPdfWriter::SheetPdfWriter(const Sheet &sheet) : m_sheet(sheet) {}
 
-bool SheetPdfWriter::write(const QString &fileName)
+Result<int> SheetPdfWriter::write(const QString &fileName)
 {
-    m_error.clear();
-    m_cancelled = false;
-    m_pages = 0;
+    auto failure = [](const QString &text, int code = 0) { return Result<int>::failure(text, code); };
 
     const QString shown = QDir::toNativeSeparators(fileName);
-    if (fileName.trimmed().isEmpty() || QFileInfo(fileName).isDir()) {
-        m_error = QStringLiteral("请指定要保存的PDF文件名。");
-        return false;
-    }
-
+    if (fileName.trimmed().isEmpty() || QFileInfo(fileName).isDir())
+        return failure(QStringLiteral("请指定要保存的PDF文件名。"));
     const PageLayout layout(m_sheet, m_settings ? *m_settings : m_sheet.printSettings(), m_paper);
     const int count = layout.pageCount();
     const int from = m_from > 0 ? m_from : 1;
     const int to = m_to > 0 ? std::min(m_to, count) : count;
-    if (count == 0 || from > to) {
-        m_error = count == 0 ? QStringLiteral("工作表中没有可打印的内容。")
-                             : QStringLiteral("所选页码范围内没有可打印的页。");
-        return false;
-    }
+    if (count == 0 || from > to)
+        return failure(count == 0 ? QStringLiteral("工作表中没有可打印的内容。")
+                                  : QStringLiteral("所选页码范围内没有可打印的页。"));
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString()));
 
     QPdfWriter pdf(&file);
     pdf.setResolution(Units::TwipsPerInch);
@@ -55,11 +46,11 @@ bool SheetPdfWriter::write(const QString &fileName)
     QPainter painter;
     if (!painter.begin(&pdf)) {
         file.cancelWriting();
-        m_error = QStringLiteral("无法生成PDF文件 %1。").arg(shown);
-        return false;
+        return failure(QStringLiteral("无法生成PDF文件 %1。").arg(shown));
     }
     SheetRenderer renderer(m_sheet, layout);
     const int total = to - from + 1;
+    int pages = 0;
     for (int page = from; page <= to; ++page) {
         if (page > from)
             pdf.newPage();
@@ -67,13 +58,11 @@ bool SheetPdfWriter::write(const QString &fileName)
         SheetRenderer::scaleToTwips(painter, pdf);
         renderer.renderPage(painter, page - 1);
         painter.restore();
-        ++m_pages;
-        if (m_progress && !m_progress(m_pages, total)) {
+        ++pages;
+        if (m_progress && !m_progress(pages, total)) {
             painter.end();
             file.cancelWriting();
-            m_cancelled = true;
-            m_error = QStringLiteral("已取消，没有写入文件 %1。").arg(shown);
-            return false;
+            return failure(QStringLiteral("已取消，没有写入文件 %1。").arg(shown), Failure::Cancelled);
         }
     }
     painter.end();
@@ -82,13 +71,11 @@ bool SheetPdfWriter::write(const QString &fileName)
     // that fills up takes part of a write without an error; the second try
     // fails with the reason.
     if (!file.flush() && !file.flush()) {
-        m_error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return failure(QStringLiteral("无法写入文件 %1：%2").arg(shown, why));
     }
-    if (!file.commit()) {
-        m_error = QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return failure(QStringLiteral("无法写入文件 %1：%2").arg(shown, file.errorString()));
+    return pages;
 }

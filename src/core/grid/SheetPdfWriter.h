@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "grid/SheetSettings.h"
 
 #include <QPageSize>
@@ -13,11 +14,11 @@ class Sheet;
 // Writes the printed pages of a sheet into a PDF file. The file is written
 // beside its target and renamed into place at the end, so a failure or a
 // cancel leaves an existing file as it was. Failures come back as a text in
-// the program's own words (errorString()); nothing here shows a dialog.
+// the program's own words; nothing here shows a dialog.
 //
-//     SheetPdfWriter w(sheet);
-//     if (!w.write(path))
-//         Dialogs::show(parent, w.errorString(), Dialogs::Icon::Error);
+//     const Result<int> pages = SheetPdfWriter(sheet).write(path);
+//     if (!pages)
+//         Dialogs::show(parent, pages.errorText(), Dialogs::Icon::Error);
 class SheetPdfWriter
 {
 public:
@@ -41,12 +42,9 @@ public:
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     void setTitle(const QString &title) { m_title = title; }
 
-    // Writes the file; false with errorString() on failure or cancel.
-    bool write(const QString &fileName);
-
-    QString errorString() const { return m_error; }
-    bool wasCancelled() const { return m_cancelled; }
-    int pagesWritten() const { return m_pages; }
+    // Writes the file: the number of pages written, or why not (a cancel by
+    // the progress callback fails with Failure::Cancelled).
+    Result<int> write(const QString &fileName);
 
 private:
     const Sheet &m_sheet;
@@ -56,7 +54,4 @@ private:
     int m_to = 0;
     Progress m_progress;
     QString m_title;
-    QString m_error;
-    bool m_cancelled = false;
-    int m_pages = 0;
 };

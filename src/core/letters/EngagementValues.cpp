@@ -7,7 +7,7 @@
 
 namespace EngagementValues {
 
-DbResult load(Database &db, MergeMap &map)
+Result<> load(Database &db, MergeMap &map)
 {
     map.clear();
     Recordset rs = db.openRecordset(QString::fromUtf8(Statements::SelectProject));
@@ -16,7 +16,7 @@ DbResult load(Database &db, MergeMap &map)
     if (rs.eof())
         return {};
     RecordFields fields(RecordFields::Layout::Engagement);
-    const DbResult bound = fields.bind(rs);
+    const Result<> bound = fields.bind(rs);
     if (!bound)
         return bound;
     fields.fill(map, rs);

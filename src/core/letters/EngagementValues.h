@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 class Database;
 class MergeMap;
@@ -10,6 +10,6 @@ class MergeMap;
 // map empty, and the engagement placeholders then stay as typed.
 namespace EngagementValues {
 
-DbResult load(Database &db, MergeMap &map);
+Result<> load(Database &db, MergeMap &map);
 
 } // namespace EngagementValues

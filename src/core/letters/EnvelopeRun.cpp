@@ -47,7 +47,7 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
     try {
         return generate(kind, sheet, maxRowEnv, db, maps, pageLength);
     } catch (const std::bad_alloc &) {
-        return RunResult::outOfMemory();
+        return outOfMemoryFailure();
     }
 }
 
@@ -56,34 +56,32 @@ RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Da
 {
     maps.engagement().clear();
     if (maxRowEnv < 1)
-        return RunResult::failure(emptyTemplateText(), 0);
+        return RunResult::failure(emptyTemplateText());
     const Sheet::UpdateGuard repaintOff(sheet);
     TemplateBlock block(sheet, maxRowEnv);
-    const DbResult begun = RunSteps::begin(block, db, maps, EnvelopeExtraColumns, EnvelopeLastColumnUnits);
+    const Result<> begun = RunSteps::begin(block, db, maps, EnvelopeExtraColumns, EnvelopeLastColumnUnits);
     if (!begun)
-        return RunResult::failure(begun.errorText, 0);
+        return RunResult::failure(begun.errorText());
 
     const bool bank = kind == LetterKind::Bank;
     Recordset rs = db.openRecordset(bank ? bankQuery() : counterpartyQuery());
     if (!rs.isOpen())
-        return RunResult::failure(rs.openResult().errorText, 0);
+        return RunResult::failure(rs.openResult().errorText());
     RecordFields fields(bank ? RecordFields::Layout::BankEnvelope : RecordFields::Layout::CounterpartyEnvelope);
     int made = 0;
     for (; !rs.eof(); rs.moveNext()) {
-        const DbResult filled = RunSteps::fillRecord(fields, rs, maps, made + 1);
+        const Result<> filled = RunSteps::fillRecord(fields, rs, maps, made + 1);
         if (!filled)
-            return RunResult::failure(filled.errorText, made);
-        QString error;
-        if (!block.appendCopy(0, maps, &error))
-            return RunResult::failure(error, made);
+            return RunResult::failure(filled.errorText());
+        const Result<> appended = block.appendCopy(0, maps);
+        if (!appended)
+            return appended.error();
         ++made;
     }
 
     RunSteps::finish(block, 1); // one empty row after the last envelope
     setPageBreaks(sheet, maxRowEnv, pageLength ? pageLength(sheet) : 0);
-    RunResult r;
-    r.records = made;
-    return r;
+    return made;
 }
 
 int EnvelopeRun::printedPageLength(const Sheet &sheet)

@@ -25,30 +25,28 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
 {
     Recordset rs = db.openRecordset(LetterRun::counterpartyQuery());
     if (!rs.isOpen())
-        return RunResult::failure(rs.openResult().errorText, 0);
+        return RunResult::failure(rs.openResult().errorText());
     RecordFields fields(RecordFields::Layout::CounterpartyLetter);
     int made = 0;
     for (; !rs.eof(); rs.moveNext()) {
-        const DbResult filled = RunSteps::fillRecord(fields, rs, maps);
+        const Result<> filled = RunSteps::fillRecord(fields, rs, maps);
         if (!filled)
-            return RunResult::failure(filled.errorText, made);
+            return RunResult::failure(filled.errorText());
         const bool firstLetter = block.rowsInUse() == block.templateRows();
-        QString error;
-        if (!block.appendCopy(0, maps, &error))
-            return RunResult::failure(error, made);
+        const Result<> appended = block.appendCopy(0, maps);
+        if (!appended)
+            return appended.error();
         if (!firstLetter)
             block.sheet().setRowPageBreak(block.lastCopyStart(), true);
         ++made;
     }
-    RunResult r;
-    r.records = made;
-    return r;
+    return made;
 }
 
 // Turns the marker row at row into one line per record of rs (count lines, the
 // marker row being the last of them before the insertion), or into the note
 // noneText across the used columns when rs is empty.
-DbResult expandLines(TemplateBlock &block, int row, Recordset &rs, int count, RecordFields &fields,
+Result<> expandLines(TemplateBlock &block, int row, Recordset &rs, int count, RecordFields &fields,
                      const QString &noneText, MergeMaps &maps)
 {
     Sheet &sheet = block.sheet();
@@ -78,7 +76,7 @@ DbResult expandLines(TemplateBlock &block, int row, Recordset &rs, int count, Re
     }
     rs.moveFirst();
     for (int r = row; r <= marker && !rs.eof(); ++r, rs.moveNext()) {
-        const DbResult filled = RunSteps::fillRecord(fields, rs, maps);
+        const Result<> filled = RunSteps::fillRecord(fields, rs, maps);
         if (!filled)
             return filled;
         block.mergeRow(r, maps);
@@ -92,7 +90,7 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
     const int t = block.templateRows();
     Recordset banks = db.openRecordset(LetterRun::bankQuery());
     if (!banks.isOpen())
-        return RunResult::failure(banks.openResult().errorText, 0);
+        return RunResult::failure(banks.openResult().errorText());
     RecordFields bankFields(RecordFields::Layout::Bank);
     RecordFields depositFields(RecordFields::Layout::Deposit);
     RecordFields loanFields(RecordFields::Layout::Loan);
@@ -104,11 +102,11 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
     for (; !banks.eof(); banks.moveNext()) {
         ++n;
         if (!bankFields.isBound()) {
-            DbResult bound = banks.requireFields({QStringLiteral("ClientID")});
+            Result<> bound = banks.requireFields({QStringLiteral("ClientID")});
             if (bound)
                 bound = bankFields.bind(banks);
             if (!bound)
-                return RunResult::failure(bound.errorText, made);
+                return RunResult::failure(bound.errorText());
             idColumn = banks.fieldIndex(QStringLiteral("ClientID"));
         }
         maps.record().clear();
@@ -116,10 +114,10 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
         Recordset deposits =
             db.openRecordset(QString::fromUtf8(Statements::SelectBankSavingLines), {bankId});
         if (!deposits.isOpen())
-            return RunResult::failure(deposits.openResult().errorText, made);
+            return RunResult::failure(deposits.openResult().errorText());
         Recordset loans = db.openRecordset(QString::fromUtf8(Statements::SelectBankLoanLines), {bankId});
         if (!loans.isOpen())
-            return RunResult::failure(loans.openResult().errorText, made);
+            return RunResult::failure(loans.openResult().errorText());
         const int d = std::max(1, deposits.recordCount());
         const int l = std::max(1, loans.recordCount());
         bankFields.fill(maps.record(), banks, n);
@@ -127,9 +125,9 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
         // One row per deposit and loan line; the template has one of each.
         const int extra = d + l - 2;
         const bool firstLetter = block.rowsInUse() == t;
-        QString error;
-        if (!block.appendCopy(extra, maps, &error))
-            return RunResult::failure(error, made);
+        const Result<> appended = block.appendCopy(extra, maps);
+        if (!appended)
+            return appended.error();
         if (!firstLetter)
             sheet.setRowPageBreak(block.lastCopyStart(), true);
         ++made;
@@ -148,20 +146,18 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
             // The deposit lines push a loan marker below them further down.
             if (loanRow > depositRow)
                 loanRow += d - 1;
-            const DbResult r =
+            const Result<> r =
                 expandLines(block, depositRow, deposits, d, depositFields, LetterRun::noDepositText(), maps);
             if (!r)
-                return RunResult::failure(r.errorText, made);
+                return RunResult::failure(r.errorText());
         }
         if (loanRow > 0) {
-            const DbResult r = expandLines(block, loanRow, loans, l, loanFields, LetterRun::noLoanText(), maps);
+            const Result<> r = expandLines(block, loanRow, loans, l, loanFields, LetterRun::noLoanText(), maps);
             if (!r)
-                return RunResult::failure(r.errorText, made);
+                return RunResult::failure(r.errorText());
         }
     }
-    RunResult r;
-    r.records = made;
-    return r;
+    return made;
 }
 
 } // namespace
@@ -187,7 +183,7 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
     try {
         return generate(kind, sheet, maxRowLetter, db, maps);
     } catch (const std::bad_alloc &) {
-        return RunResult::outOfMemory();
+        return outOfMemoryFailure();
     }
 }
 
@@ -195,12 +191,12 @@ RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, D
 {
     maps.engagement().clear();
     if (maxRowLetter < 1)
-        return RunResult::failure(emptyTemplateText(), 0);
+        return RunResult::failure(emptyTemplateText());
     const Sheet::UpdateGuard repaintOff(sheet);
     TemplateBlock block(sheet, maxRowLetter);
-    const DbResult begun = RunSteps::begin(block, db, maps, LetterExtraColumns, LetterLastColumnUnits);
+    const Result<> begun = RunSteps::begin(block, db, maps, LetterExtraColumns, LetterLastColumnUnits);
     if (!begun)
-        return RunResult::failure(begun.errorText, 0);
+        return RunResult::failure(begun.errorText());
 
     const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps) : runCounterparties(block, db, maps);
     if (!run)

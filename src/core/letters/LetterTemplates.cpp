@@ -25,12 +25,12 @@ QString LetterTemplates::templatePath(const QString &fileName)
     return exact;
 }
 
-LetterTemplates::LoadResult LetterTemplates::loadTemplate(Sheet &sheet, const QString &path,
-                                                          const SheetDefaults &defaults)
+LetterTemplates::LoadedTemplate LetterTemplates::loadTemplate(Sheet &sheet, const QString &path,
+                                                              const SheetDefaults &defaults)
 {
-    LoadResult result;
-    result.loaded = SheetFile::load(sheet, path, &result.error);
-    if (!result.loaded)
+    LoadedTemplate result;
+    result.read = SheetFile::load(sheet, path);
+    if (!result.read)
         sheet.replaceContents(Sheet());
     result.rows = prepareTemplate(sheet, defaults);
     return result;

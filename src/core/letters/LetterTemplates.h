@@ -33,11 +33,11 @@ public:
     // after loading a template (margins, colours).
     using SheetDefaults = std::function<void(Sheet &)>;
 
-    struct LoadResult
+    // A template always opens, as an empty one when its file cannot be read.
+    struct LoadedTemplate
     {
-        int rows = 0;   // the template height (MaxRowLetter / MaxRowEnv)
-        bool loaded = false;
-        QString error;  // why the file could not be read, when it could not
+        int rows = 0; // the template height (MaxRowLetter / MaxRowEnv)
+        Result<> read; // reading the file, and why it failed when it did
     };
 
     // Opens a template into sheet the way a letter window does, in this order:
@@ -46,7 +46,7 @@ public:
     // used area plus one empty row and two empty columns; lets the whole sheet
     // print (not only the used area); unlocks every cell. The result's rows is
     // the sheet's row count, the template height.
-    static LoadResult loadTemplate(Sheet &sheet, const QString &path, const SheetDefaults &defaults = {});
+    static LoadedTemplate loadTemplate(Sheet &sheet, const QString &path, const SheetDefaults &defaults = {});
     // The same steps after the file is read (or failed to be).
     static int prepareTemplate(Sheet &sheet, const SheetDefaults &defaults = {});
 

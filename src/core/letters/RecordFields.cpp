@@ -106,7 +106,7 @@ RecordFields::RecordFields(Layout layout) : m_rules(rules(layout))
     }
 }
 
-DbResult RecordFields::bind(const Recordset &rs)
+Result<> RecordFields::bind(const Recordset &rs)
 {
     m_columns.assign(m_rules.size(), -1);
     for (size_t i = 0; i < m_rules.size(); ++i) {

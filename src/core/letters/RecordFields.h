@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 #include <QString>
 
@@ -42,7 +42,7 @@ public:
 
     // Finds the fields in the record set's columns; fails naming the first one
     // it does not have. Call once per record set, before the first fill.
-    DbResult bind(const Recordset &rs);
+    Result<> bind(const Recordset &rs);
     bool isBound() const { return m_bound; }
 
     // Adds the current record's values to map, in the layout's order;

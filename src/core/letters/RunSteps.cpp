@@ -8,21 +8,21 @@
 
 namespace RunSteps {
 
-DbResult begin(TemplateBlock &block, Database &db, MergeMaps &maps, int extraColumns, double lastColumnUnits)
+Result<> begin(TemplateBlock &block, Database &db, MergeMaps &maps, int extraColumns, double lastColumnUnits)
 {
     block.showTemplateRows();
     block.fitColumns(extraColumns, lastColumnUnits);
-    const DbResult engagement = EngagementValues::load(db, maps.engagement());
+    const Result<> engagement = EngagementValues::load(db, maps.engagement());
     if (!engagement)
         return engagement;
     block.discardOutput();
     return {};
 }
 
-DbResult fillRecord(RecordFields &fields, const Recordset &rs, MergeMaps &maps, int sequence)
+Result<> fillRecord(RecordFields &fields, const Recordset &rs, MergeMaps &maps, int sequence)
 {
     if (!fields.isBound()) {
-        const DbResult bound = fields.bind(rs);
+        const Result<> bound = fields.bind(rs);
         if (!bound)
             return bound;
     }

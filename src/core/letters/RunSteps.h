@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 class Database;
 class MergeMaps;
@@ -16,12 +16,12 @@ namespace RunSteps {
 // columns right of its used area (the last lastColumnUnits wide), loads the
 // engagement values into maps and drops an earlier run's output. When the
 // engagement cannot be read the earlier output stays.
-DbResult begin(TemplateBlock &block, Database &db, MergeMaps &maps, int extraColumns, double lastColumnUnits);
+Result<> begin(TemplateBlock &block, Database &db, MergeMaps &maps, int extraColumns, double lastColumnUnits);
 
 // One record: finds the fields in rs on the first call, then replaces the
 // record values of maps with those of rs's current row (sequence: the
 // record's position, for a numbered layout).
-DbResult fillRecord(RecordFields &fields, const Recordset &rs, MergeMaps &maps, int sequence = 0);
+Result<> fillRecord(RecordFields &fields, const Recordset &rs, MergeMaps &maps, int sequence = 0);
 
 // After the records: hides the template rows and ends the sheet emptyRows
 // rows below its last used row.

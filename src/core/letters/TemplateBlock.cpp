@@ -40,19 +40,13 @@ QString TemplateBlock::tooMuchTextText()
         .arg(MaxMergedChars / 10000);
 }
 
-bool TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps, QString *error)
+Result<> TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps)
 {
-    if (m_mergedChars > MaxMergedChars) {
-        if (error)
-            *error = tooMuchTextText();
-        return false;
-    }
+    if (m_mergedChars > MaxMergedChars)
+        return Result<>::failure(tooMuchTextText());
     const qint64 end = qint64(m_rows) + m_t + extraRows;
-    if (end > Sheet::MaxRows || !m_sheet.setRowCount(int(end))) {
-        if (error)
-            *error = tooManyRowsText();
-        return false;
-    }
+    if (end > Sheet::MaxRows || !m_sheet.setRowCount(int(end)))
+        return Result<>::failure(tooManyRowsText());
     const int start = m_rows + 1;
     m_sheet.copyRowRange(1, m_t, start);
     for (const SheetSpan &s : m_spans)
@@ -73,7 +67,7 @@ bool TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps, QString *er
     }
     m_lastStart = start;
     m_rows = int(end);
-    return true;
+    return {};
 }
 
 void TemplateBlock::mergeRow(int row, const MergeMaps &maps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "grid/SheetTypes.h"
 
 #include <QString>
@@ -32,9 +33,9 @@ public:
     void discardOutput();
 
     // Appends one copy of the template followed by extraRows empty rows, with
-    // the template's spans, every cell passed through the merge. False with
-    // *error when the sheet cannot grow that far.
-    bool appendCopy(int extraRows, const MergeMaps &maps, QString *error);
+    // the template's spans, every cell passed through the merge. Fails when
+    // the sheet cannot grow that far or the run has merged too much text.
+    Result<> appendCopy(int extraRows, const MergeMaps &maps);
     // First row of the last copy.
     int lastCopyStart() const { return m_lastStart; }
 

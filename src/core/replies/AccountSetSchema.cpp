@@ -86,32 +86,32 @@ bool hasReplyTable(Database &db)
     return db.isOpen() && hasTable(db, QString::fromLatin1(ReplyTable::Name));
 }
 
-DbResult ensureReplyTable(Database &db, bool *created)
+Result<> ensureReplyTable(Database &db, bool *created)
 {
     if (created)
         *created = false;
     if (!db.isOpen())
-        return DbResult::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
+        return Result<>::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
     if (hasReplyTable(db))
         return {};
     if (db.isReadOnly())
-        return DbResult::failure(QStringLiteral("帐套以只读方式打开，无法添加回函情况表。"), DbError::NotUpdatable);
+        return Result<>::failure(QStringLiteral("帐套以只读方式打开，无法添加回函情况表。"), DbError::NotUpdatable);
 
     // Any failure below leaves the account set as it was.
     Database::Savepoint savepoint(db, SavepointName);
     if (!savepoint.begun())
         return savepoint.begun();
     for (const QString &statement : replyTableStatements())
-        if (DbResult r = db.execute(statement); !r)
+        if (Result<> r = db.execute(statement); !r)
             return r;
     // An account set without header texts shows the field names; it gets none.
     if (hasTable(db, QStringLiteral("FieldProperty")))
-        if (DbResult r = db.execute(QString::fromUtf8(InsertCaptions)); !r)
+        if (Result<> r = db.execute(QString::fromUtf8(InsertCaptions)); !r)
             return r;
     if (userVersion(db) < CurrentVersion)
-        if (DbResult r = db.execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion)); !r)
+        if (Result<> r = db.execute(QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion)); !r)
             return r;
-    if (DbResult r = savepoint.release(); !r)
+    if (Result<> r = savepoint.release(); !r)
         return r;
     db.reloadSchema();
     if (created)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 
 #include <QStringList>
 
@@ -20,7 +20,7 @@ inline constexpr int CurrentVersion = 2;
 // nothing changed. *created (when given) tells whether it was added now. An
 // account set opened read-only, or a file that cannot be written, is left as
 // it is and reported as a failure; the program works on without the table.
-DbResult ensureReplyTable(Database &db, bool *created = nullptr);
+Result<> ensureReplyTable(Database &db, bool *created = nullptr);
 
 // Whether the account set has the reply table.
 bool hasReplyTable(Database &db);

@@ -57,10 +57,10 @@ void takeReply(const Recordset &rs, ControlRow *row)
     row->note = rs.text(QString::fromLatin1(Note));
 }
 
-DbResult openOrFail(Database &db, const QString &sql, const QVariantList &params, Recordset *rs)
+Result<> openOrFail(Database &db, const QString &sql, const QVariantList &params, Recordset *rs)
 {
     *rs = db.openRecordset(sql, params);
-    return rs->isOpen() ? DbResult() : rs->openResult();
+    return rs->isOpen() ? Result<>() : rs->openResult();
 }
 
 // A bank's total of its lines: the base currency as one amount, the other
@@ -72,10 +72,10 @@ struct BankTotal
 };
 
 // Totals per bank from a "bank, currency, amount" query.
-DbResult totals(Database &db, const char *sql, QHash<qint64, BankTotal> *out)
+Result<> totals(Database &db, const char *sql, QHash<qint64, BankTotal> *out)
 {
     Recordset rs;
-    if (DbResult r = openOrFail(db, QString::fromLatin1(sql), {}, &rs); !r)
+    if (Result<> r = openOrFail(db, QString::fromLatin1(sql), {}, &rs); !r)
         return r;
     for (; !rs.eof(); rs.moveNext()) {
         const std::optional<double> sum = amount(rs.value(2));
@@ -109,12 +109,12 @@ struct Balance
     std::optional<double> money2;
 };
 
-DbResult loadCounterparties(Database &db, QList<ControlRow> *rows, QHash<qint64, Balance> *all)
+Result<> loadCounterparties(Database &db, QList<ControlRow> *rows, QHash<qint64, Balance> *all)
 {
     Recordset balances;
-    if (DbResult r = openOrFail(db, QString::fromLatin1(Statements::SelectARAP), {}, &balances); !r)
+    if (Result<> r = openOrFail(db, QString::fromLatin1(Statements::SelectARAP), {}, &balances); !r)
         return r;
-    if (DbResult r = balances.requireFields({QStringLiteral("No"), QStringLiteral("ClientName"),
+    if (Result<> r = balances.requireFields({QStringLiteral("No"), QStringLiteral("ClientName"),
                                              QStringLiteral("Money1"), QStringLiteral("Moeny2")});
         !r)
         return r;
@@ -125,7 +125,7 @@ DbResult loadCounterparties(Database &db, QList<ControlRow> *rows, QHash<qint64,
 
     // The letters themselves, in their order; the key is the table's first field.
     Recordset letters;
-    if (DbResult r = openOrFail(db, LetterRun::counterpartyQuery(), {}, &letters); !r)
+    if (Result<> r = openOrFail(db, LetterRun::counterpartyQuery(), {}, &letters); !r)
         return r;
     for (; !letters.eof(); letters.moveNext()) {
         ControlRow row;
@@ -139,24 +139,24 @@ DbResult loadCounterparties(Database &db, QList<ControlRow> *rows, QHash<qint64,
     return {};
 }
 
-DbResult loadBanks(Database &db, QList<ControlRow> *rows, QHash<qint64, QString> *names,
+Result<> loadBanks(Database &db, QList<ControlRow> *rows, QHash<qint64, QString> *names,
                    QHash<qint64, BankTotal> *deposits, QHash<qint64, BankTotal> *loans)
 {
-    if (DbResult r = totals(db, Statements::DepositTotals, deposits); !r)
+    if (Result<> r = totals(db, Statements::DepositTotals, deposits); !r)
         return r;
-    if (DbResult r = totals(db, Statements::LoanTotals, loans); !r)
+    if (Result<> r = totals(db, Statements::LoanTotals, loans); !r)
         return r;
     Recordset clients;
-    if (DbResult r = openOrFail(db, QString::fromLatin1(Statements::ClientNames), {}, &clients); !r)
+    if (Result<> r = openOrFail(db, QString::fromLatin1(Statements::ClientNames), {}, &clients); !r)
         return r;
     for (; !clients.eof(); clients.moveNext())
         names->insert(clients.value(0).toLongLong(), clients.text(1));
 
     // The banks of the letters, numbered as the letters number them.
     Recordset banks;
-    if (DbResult r = openOrFail(db, LetterRun::bankQuery(), {}, &banks); !r)
+    if (Result<> r = openOrFail(db, LetterRun::bankQuery(), {}, &banks); !r)
         return r;
-    if (DbResult r = banks.requireFields({QStringLiteral("ClientID"), QStringLiteral("ClientName")}); !r)
+    if (Result<> r = banks.requireFields({QStringLiteral("ClientID"), QStringLiteral("ClientName")}); !r)
         return r;
     int n = 0;
     for (; !banks.eof(); banks.moveNext()) {
@@ -177,33 +177,29 @@ QString ControlSheet::title(LetterKind kind)
     return kind == LetterKind::Bank ? QStringLiteral("银行回函情况表") : QStringLiteral("往来函证回函情况表");
 }
 
-DbResult ControlSheet::load(Database &db, LetterKind kind, QList<ControlRow> *rows)
+Result<QList<ControlRow>> ControlSheet::load(Database &db, LetterKind kind)
 {
-    rows->clear();
     QList<ControlRow> out;
     QHash<qint64, Balance> balances;
     QHash<qint64, QString> bankNames;
     QHash<qint64, BankTotal> deposits;
     QHash<qint64, BankTotal> loans;
-    const DbResult letters = kind == LetterKind::Bank ? loadBanks(db, &out, &bankNames, &deposits, &loans)
+    const Result<> letters = kind == LetterKind::Bank ? loadBanks(db, &out, &bankNames, &deposits, &loans)
                                                       : loadCounterparties(db, &out, &balances);
     if (!letters)
-        return letters;
-
-    if (!AccountSetSchema::hasReplyTable(db)) {
-        *rows = std::move(out);
-        return {};
-    }
+        return letters.error();
+    if (!AccountSetSchema::hasReplyTable(db))
+        return out;
 
     QHash<qint64, int> lineOf;
     for (int i = 0; i < out.size(); ++i)
         lineOf.insert(out.at(i).letterId, i);
 
     Recordset replies;
-    if (DbResult r = openOrFail(db, QString::fromLatin1(ReplyStatements::RepliesOfKind),
+    if (Result<> r = openOrFail(db, QString::fromLatin1(ReplyStatements::RepliesOfKind),
                                 {ReplyTable::kindCode(kind)}, &replies);
         !r)
-        return r;
+        return r.error();
     const QString letterIdField = QString::fromLatin1(ReplyTable::LetterID);
     QList<ControlRow> cancelled;
     for (; !replies.eof(); replies.moveNext()) {
@@ -234,19 +230,18 @@ DbResult ControlSheet::load(Database &db, LetterKind kind, QList<ControlRow> *ro
         cancelled.append(row);
     }
     out.append(cancelled);
-    *rows = std::move(out);
-    return {};
+    return out;
 }
 
-DbResult ControlSheet::loadEngagement(Database &db, Engagement *engagement)
+Result<ControlSheet::Engagement> ControlSheet::loadEngagement(Database &db)
 {
-    *engagement = {};
     Recordset rs;
-    if (DbResult r = openOrFail(db, QString::fromLatin1(Statements::SelectProject), {}, &rs); !r)
-        return r;
+    if (Result<> r = openOrFail(db, QString::fromLatin1(Statements::SelectProject), {}, &rs); !r)
+        return r.error();
+    Engagement engagement;
     if (!rs.eof()) {
-        engagement->clientName = rs.text(QStringLiteral("ClientName"));
-        engagement->cutOffDate = rs.text(QStringLiteral("BusinessYear"));
+        engagement.clientName = rs.text(QStringLiteral("ClientName"));
+        engagement.cutOffDate = rs.text(QStringLiteral("BusinessYear"));
     }
-    return {};
+    return engagement;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbResult.h"
+#include "data/DbError.h"
 #include "letters/LetterKind.h"
 #include "replies/ControlRow.h"
 
@@ -25,7 +25,7 @@ class Database;
 class ControlSheet
 {
 public:
-    static DbResult load(Database &db, LetterKind kind, QList<ControlRow> *rows);
+    static Result<QList<ControlRow>> load(Database &db, LetterKind kind);
 
     // The engagement line of the printed sheet: company and cut-off date.
     struct Engagement
@@ -33,7 +33,7 @@ public:
         QString clientName;
         QString cutOffDate;
     };
-    static DbResult loadEngagement(Database &db, Engagement *engagement);
+    static Result<Engagement> loadEngagement(Database &db);
 
     // The titles of the two sheets, which are also the menu captions.
     static QString title(LetterKind kind);

@@ -153,7 +153,7 @@ private:
         RowWrite w;
         m_values = valuesOf(sheet, row);
         if (m_values.badCol > 0) {
-            w.result = DbResult::failure(m_values.error, DbError::ConversionError);
+            w.result = Result<>::failure(m_values.error, DbError::ConversionError);
             w.col = m_values.badCol;
         }
         return w;
@@ -175,13 +175,13 @@ GridSaveResult ReplySaver::save(Sheet &sheet)
 {
     GridSaveResult out;
     if (!m_db || !m_db->isOpen()) {
-        out.result = DbResult::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
+        out.result = Result<>::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
         return out;
     }
     if (!AccountSetSchema::hasReplyTable(*m_db)) {
         // An account set opened before the table could be added: try once more.
         if (!AccountSetSchema::ensureReplyTable(*m_db)) {
-            out.result = DbResult::failure(noTableText(), DbError::TableNotFound);
+            out.result = Result<>::failure(noTableText(), DbError::TableNotFound);
             return out;
         }
     }

@@ -254,7 +254,7 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows)
 {
     Data1.setDatabaseName(gDatabase ? gDatabase->name() : QString());
     Data1.setRecordSource(recordSource);
-    const DbResult refreshed = Data1.refresh();
+    const Result<> refreshed = Data1.refresh();
     Sheet &sheet = spdData->sheet();
     RecordGridFill::fill(sheet, Data1, extraRows);
     sheet.setColumnHidden(1, true);
@@ -265,7 +265,7 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows)
     mdlSpreadHelper::SetColumnCaptions(columnInfos(Data1.columns()), *spdData);
     Modified = false;
     if (!refreshed)
-        Dialogs::show(this, refreshed.errorText, Dialogs::Icon::Information);
+        Dialogs::show(this, refreshed.errorText(), Dialogs::Icon::Information);
 }
 
 int RecordGridWindow::lastRecordRow() const

@@ -176,7 +176,7 @@ bool frmBaseInfHZ::LoadBaseInfo()
         return false;
     Recordset rs = gDatabase->openRecordset(QString::fromLatin1(Statements::SelectProject));
     if (!rs.isOpen()) {
-        Dialogs::show(this, rs.openResult().errorText, Dialogs::Icon::Information);
+        Dialogs::show(this, rs.openResult().errorText(), Dialogs::Icon::Information);
         return false;
     }
     for (const Binding &b : bindings) {
@@ -227,16 +227,16 @@ bool frmBaseInfHZ::SaveBaseInfo()
         {"Fax", txtFax},           {"Zip", txtZip},           {"Contact", txtContact},
         {"ClientName", txtCompany}, {"BusinessType", cboType}, {"BusinessYear", txtYear},
     };
-    auto fail = [this](const DbResult &r) {
-        Dialogs::show(this, r.errorText, Dialogs::Icon::Information);
+    auto fail = [this](const Result<> &r) {
+        Dialogs::show(this, r.errorText(), Dialogs::Icon::Information);
         return false;
     };
     if (!gDatabase)
-        return fail(DbResult::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed));
+        return fail(Result<>::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed));
     Recordset rs = gDatabase->openRecordset(QString::fromLatin1(Statements::SelectProject));
     if (!rs.isOpen())
         return fail(rs.openResult());
-    DbResult r;
+    Result<> r;
     if (rs.eof()) {
         r = rs.addNew();
     } else {

@@ -87,14 +87,13 @@ void SaveAs(Sheet &sheet, QWidget *parent)
                != QMessageBox::Yes)
         return;
     const auto exporter = SheetExporter::create(ExportFormat(index));
-    QString error;
-    bool written;
+    Result<> written;
     {
         WaitCursor wait;
-        written = exporter->write(sheet, fileName, &error);
+        written = exporter->write(sheet, fileName);
     }
     if (!written) {
-        Dialogs::show(parent, error, Dialogs::Icon::Error);
+        Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
         return;
     }
     if (waitWindow())

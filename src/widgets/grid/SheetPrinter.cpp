@@ -150,55 +150,42 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
                 return !progress->wasCanceled();
             });
         }
-        const bool ok = writer.write(file);
+        const Result<int> written = writer.write(file);
         progress.reset();
-        if (!ok && !writer.wasCancelled())
-            Dialogs::show(parent, writer.errorString(), Dialogs::Icon::Error);
-        if (ok)
+        if (!written && written.errorCode() != Failure::Cancelled)
+            Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
+        if (written)
             printer.setOutputFileName(file);
-        return ok;
+        return written.ok();
     }
 
-    QString error;
-    if (!printPages(sheet, settings, printer, from, to, parent, &error)) {
-        if (!error.isEmpty())
-            Dialogs::show(parent, error, Dialogs::Icon::Error);
-        return false;
-    }
-    return true;
+    const Result<> printed = printPages(sheet, settings, printer, from, to, parent);
+    if (!printed && printed.errorCode() != Failure::Cancelled)
+        Dialogs::show(parent, printed.errorText(), Dialogs::Icon::Error);
+    return printed.ok();
 }
 
-bool SheetPrinter::printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer, int from,
-                              int to, QWidget *parent, QString *error)
+Result<> SheetPrinter::printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer,
+                                  int from, int to, QWidget *parent)
 {
-    if (error)
-        error->clear();
     printer.setFullPage(true);
     printer.setPageOrientation(qtOrientation(settings.orientation));
     const PageLayout layout(sheet, settings, printer.pageLayout().pageSize());
     const int count = layout.pageCount();
     from = std::max(from, 1);
     to = to > 0 ? std::min(to, count) : count;
-    if (count == 0 || from > to) {
-        if (error)
-            *error = NothingToPrint;
-        return false;
-    }
+    if (count == 0 || from > to)
+        return Result<>::failure(NothingToPrint);
 
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("无法开始打印：打印机%1不可用。").arg(printer.printerName());
-        return false;
-    }
+    if (!painter.begin(&printer))
+        return Result<>::failure(QStringLiteral("无法开始打印：打印机%1不可用。").arg(printer.printerName()));
     SheetRenderer renderer(sheet, layout);
     std::unique_ptr<QProgressDialog> progress = progressFor(to - from + 1, QStringLiteral("正在打印..."), parent);
     for (int page = from; page <= to; ++page) {
         if (page > from && !printer.newPage()) {
             painter.end();
-            if (error)
-                *error = QStringLiteral("打印第%1页时出错。").arg(page);
-            return false;
+            return Result<>::failure(QStringLiteral("打印第%1页时出错。").arg(page));
         }
         painter.save();
         SheetRenderer::scaleToTwips(painter, printer);
@@ -209,10 +196,10 @@ bool SheetPrinter::printPages(const Sheet &sheet, const SheetPrintSettings &sett
             if (progress->wasCanceled()) {
                 printer.abort();
                 painter.end();
-                return false;
+                return Result<>::failure(QStringLiteral("已取消打印。"), Failure::Cancelled);
             }
         }
     }
     painter.end();
-    return true;
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "grid/SheetSettings.h"
 
 #include <QPageSize>
@@ -37,7 +38,7 @@ public:
 
     // Prints pages from..to (from 1) of the sheet on printer, laid out on its
     // paper and orientation, without a dialog; a progress dialog for many pages.
-    // False with *error on failure or when cancelled (error then empty).
-    static bool printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer, int from,
-                           int to, QWidget *parent, QString *error = nullptr);
+    // A cancel fails with Failure::Cancelled.
+    static Result<> printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer, int from,
+                               int to, QWidget *parent);
 };

@@ -233,13 +233,12 @@ void LetterWindow::Generate1()
         Dialogs::show(this, QStringLiteral("没有打开的帐套，无法生成信函。"), Dialogs::Icon::Information);
         return;
     }
-    RunResult result;
-    {
+    const RunResult result = [&] {
         const WaitCursor hourglass;
-        result = LetterRun::Generate1(m_design.kind, letterSheet(), MaxRowLetter, *db, m_maps);
-    }
+        return LetterRun::Generate1(m_design.kind, letterSheet(), MaxRowLetter, *db, m_maps);
+    }();
     if (!result)
-        Dialogs::show(this, result.errorText, Dialogs::Icon::Information);
+        Dialogs::show(this, result.errorText(), Dialogs::Icon::Information);
 }
 
 void LetterWindow::Generate2()
@@ -253,24 +252,22 @@ void LetterWindow::Generate2()
     const PageLengthRows pageLength = [](const Sheet &sheet) {
         return PageLayout(sheet, SheetPrinter::currentPaper()).pageLengthInRows();
     };
-    RunResult result;
-    {
+    const RunResult result = [&] {
         const WaitCursor hourglass;
-        result = EnvelopeRun::Generate2(m_design.kind, envelopeSheet(), MaxRowEnv, *db, m_maps, pageLength);
-    }
+        return EnvelopeRun::Generate2(m_design.kind, envelopeSheet(), MaxRowEnv, *db, m_maps, pageLength);
+    }();
     if (!result)
-        Dialogs::show(this, result.errorText, Dialogs::Icon::Information);
+        Dialogs::show(this, result.errorText(), Dialogs::Icon::Information);
 }
 
 // ---- saving -----------------------------------------------------------------------
 
 bool LetterWindow::saveSheet(const Sheet &sheet, const QString &path)
 {
-    QString error;
-    if (SheetFile::save(sheet, path, false, &error))
-        return true;
-    Dialogs::show(this, QStringLiteral("模版没有保存：") + error, Dialogs::Icon::Error);
-    return false;
+    const Result<> saved = SheetFile::save(sheet, path);
+    if (!saved)
+        Dialogs::show(this, QStringLiteral("模版没有保存：") + saved.errorText(), Dialogs::Icon::Error);
+    return saved.ok();
 }
 
 void LetterWindow::noteChange()

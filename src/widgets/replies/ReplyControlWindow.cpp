@@ -67,15 +67,14 @@ ReplyControlWindow::~ReplyControlWindow() = default;
 
 void ReplyControlWindow::FillData()
 {
-    QList<ControlRow> rows;
-    DbResult loaded = DbResult::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
+    Result<QList<ControlRow>> loaded = Failure{QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed};
     if (gDatabase && gDatabase->isOpen())
-        loaded = ControlSheet::load(*gDatabase, m_kind, &rows);
-    fill(spdData->sheet(), rows);
+        loaded = ControlSheet::load(*gDatabase, m_kind);
+    fill(spdData->sheet(), loaded.valueOr({}));
     Modified = false;
     refreshSummary();
     if (!loaded)
-        Dialogs::show(this, loaded.errorText, Dialogs::Icon::Information);
+        Dialogs::show(this, loaded.errorText(), Dialogs::Icon::Information);
 }
 
 void ReplyControlWindow::refreshSummary()
@@ -132,7 +131,7 @@ Sheet &ReplyControlWindow::reportSheet()
         spdData->setEditMode(false);
     ControlSheet::Engagement engagement;
     if (gDatabase && gDatabase->isOpen())
-        ControlSheet::loadEngagement(*gDatabase, &engagement);
+        engagement = ControlSheet::loadEngagement(*gDatabase).valueOr({});
     ControlReport::build(m_report, m_kind, readRows(spdData->sheet()), engagement);
     return m_report;
 }

@@ -86,15 +86,15 @@ void Application::NewBlankAccount()
     const QString openSet = openAccountSetPath();
     // The copy goes to a temporary file renamed over the target, and plain
     // permissions replace the template's, so the new set is always writable.
-    const DbResult copied = AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target, openSet);
+    const Result<> copied = AccountSetFiles::createFromTemplate(AccountSetFiles::blankTemplatePath(), target, openSet);
     if (!copied) {
         if (AccountSetFiles::isSameFile(target, openSet)) {
             // The open account set is not overwritten under its own connection.
-            Dialogs::show(main, copied.errorText, Dialogs::Icon::Information);
+            Dialogs::show(main, copied.errorText(), Dialogs::Icon::Information);
         } else {
             QString text = QStringLiteral("复制文件失败!");
-            if (!copied.errorText.isEmpty())
-                text += QLatin1Char('\n') + copied.errorText;
+            if (!copied.errorText().isEmpty())
+                text += QLatin1Char('\n') + copied.errorText();
             Dialogs::show(main, text, Dialogs::Icon::Error);
         }
         return;
@@ -136,10 +136,11 @@ void Application::DoOpenDB(const QString &sFileName)
         lock = std::move(m_lock); // opened again here: the mark is ours already
     } else {
         lock = std::make_unique<AccountSetLock>();
-        QString holder;
-        if (!lock->acquire(sFileName, &holder)) {
+        if (const Result<> locked = lock->acquire(sFileName); !locked) {
             lock.reset();
-            if (!holder.isEmpty()) { // else the folder takes no mark (read-only): nothing to ask
+            // A folder that takes no mark (read-only) leaves nothing to ask.
+            if (locked.errorCode() == DbError::Busy) {
+                const QString holder = locked.errorText();
                 const auto answer = Dialogs::show(
                     main,
                     QStringLiteral("帐套“%1”正被另一个程序使用（%2）。\n\n要以只读方式打开吗？选“否”则不打开。")
@@ -153,21 +154,20 @@ void Application::DoOpenDB(const QString &sFileName)
     }
 
     // 2, 3. The previous account set stays when the new one cannot be opened.
-    DbResult opened;
-    std::shared_ptr<Database> db = Database::open(sFileName, &opened, mode);
-    if (!db) {
+    Result<std::shared_ptr<Database>> opened = Database::open(sFileName, mode);
+    if (!opened) {
         if (lock && AccountSetFiles::isSameFile(sFileName, openAccountSetPath()))
             m_lock = std::move(lock);
         lock.reset();
-        if (opened.errorNumber == DbError::Damaged)
-            offerRepair(sFileName, opened.errorText);
+        if (opened.errorCode() == DbError::Damaged)
+            offerRepair(sFileName, opened.errorText());
         else
-            Dialogs::show(main, QStringLiteral("打开帐套数据库出错!") + opened.errorText, Dialogs::Icon::Error);
+            Dialogs::show(main, QStringLiteral("打开帐套数据库出错!") + opened.errorText(), Dialogs::Icon::Error);
         return;
     }
 
     // 4. The previous account set is let go, not compacted.
-    gDatabase = std::move(db);
+    gDatabase = std::move(*opened);
     m_lock = std::move(lock);
     m_openedBesideOther = mode == Database::OpenMode::ReadOnly;
 
@@ -202,15 +202,15 @@ void Application::offerRepair(const QString &fileName, const QString &errorText)
         Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    QString copy;
-    if (const DbResult repaired = AccountSetFiles::repairCopy(fileName, &copy); !repaired) {
-        Dialogs::show(main, repaired.errorText, Dialogs::Icon::Error);
+    const Result<QString> copy = AccountSetFiles::repairCopy(fileName);
+    if (!copy) {
+        Dialogs::show(main, copy.errorText(), Dialogs::Icon::Error);
         return;
     }
     Dialogs::show(main,
-                  QStringLiteral("已在副本上修复：%1\n现在打开这个副本；请核对其中的数据。").arg(copy),
+                  QStringLiteral("已在副本上修复：%1\n现在打开这个副本；请核对其中的数据。").arg(*copy),
                   Dialogs::Icon::Information);
-    DoOpenDB(copy);
+    DoOpenDB(*copy);
 }
 
 void Application::LoadProjectInfo()
@@ -219,29 +219,20 @@ void Application::LoadProjectInfo()
     if (!db)
         return;
     QWidget *owner = mainWindow();
-    ProjectInfo info;
-    DbResult read = AccountSetFiles::loadProjectInfo(*db, &info);
-    if (!read) {
-        Dialogs::show(owner, read.errorText, Dialogs::Icon::Information);
-        return;
-    }
-    if (!info.hasRow) {
+    Result<ProjectInfo> read = AccountSetFiles::loadProjectInfo(*db);
+    if (read && !read->hasRow) {
         // A new account set: the user enters the engagement first.
         SetBaseInfHZ();
         // Read again, so the status bar shows what was just entered and not
         // the engagement of an account set opened before.
-        read = AccountSetFiles::loadProjectInfo(*db, &info);
-        if (!read) {
-            Dialogs::show(owner, read.errorText, Dialogs::Icon::Information);
-            return;
-        }
-        if (!info.hasRow) {
-            info.businessYear = 0;
-            info.clientName.clear();
-        }
+        read = AccountSetFiles::loadProjectInfo(*db);
     }
-    gBusinessYear = info.businessYear;
-    gClientName = info.clientName;
+    if (!read) {
+        Dialogs::show(owner, read.errorText(), Dialogs::Icon::Information);
+        return;
+    }
+    gBusinessYear = read->businessYear;
+    gClientName = read->clientName;
 }
 
 bool Application::CloseDatabase()
@@ -276,18 +267,18 @@ bool Application::CloseDatabase()
 
 bool Application::PackDB(const QString &DatabaseName)
 {
-    const DbResult packed = AccountSetFiles::packDatabase(DatabaseName);
+    const Result<> packed = AccountSetFiles::packDatabase(DatabaseName);
     if (packed)
         return true;
     // A file that is not there is simply not compacted.
-    if (packed.errorText.isEmpty())
+    if (packed.errorText().isEmpty())
         return false;
-    if (packed.errorNumber == DbError::Busy || packed.errorNumber == EACCES) {
-        m_packNotice = packed.errorText;
+    if (packed.errorCode() == DbError::Busy || packed.errorCode() == EACCES) {
+        m_packNotice = packed.errorText();
         return false;
     }
     Dialogs::show(isMainWindowLoaded() ? mainWindow() : nullptr,
-                  packed.errorText + QStringLiteral("(%1)").arg(packed.errorNumber), Dialogs::Icon::Error,
+                  packed.errorText() + QStringLiteral("(%1)").arg(packed.errorCode()), Dialogs::Icon::Error,
                   QMessageBox::Ok, QStringLiteral("错误"));
     return false;
 }

@@ -97,20 +97,18 @@ QString reasonText(lxw_error error)
 }
 
 // Moves the finished temporary file over the target in one step.
-bool replaceFile(const QString &from, const QString &to, QString *reason)
+Result<> replaceFile(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
     if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
                     reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    *reason = qt_error_string(int(GetLastError()));
-    return false;
+        return {};
+    return Result<>::failure(qt_error_string(int(GetLastError())));
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *reason = qt_error_string(errno);
-    return false;
+        return {};
+    return Result<>::failure(qt_error_string(errno));
 #endif
 }
 
@@ -544,7 +542,7 @@ std::vector<ExcelExporter::WorksheetRows> ExcelExporter::worksheetRows(const She
     return parts;
 }
 
-bool ExcelExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+Result<> ExcelExporter::write(const Sheet &sheet, const QString &fileName) const
 {
     const QFileInfo target(fileName);
     // libxlsxwriter writes the whole file at its end; it writes into a
@@ -555,11 +553,8 @@ bool ExcelExporter::write(const Sheet &sheet, const QString &fileName, QString *
         QTemporaryFile temp(target.absolutePath() + QLatin1String("/~") + target.fileName()
                             + QLatin1String(".XXXXXX"));
         temp.setAutoRemove(false);
-        if (!temp.open()) {
-            if (errorText)
-                *errorText = ExportFile::errorText(fileName, temp.errorString());
-            return false;
-        }
+        if (!temp.open())
+            return Result<>::failure(ExportFile::errorText(fileName, temp.errorString()));
         tempName = temp.fileName();
     }
 
@@ -569,22 +564,18 @@ bool ExcelExporter::write(const Sheet &sheet, const QString &fileName, QString *
         WorkbookWriter writer(sheet, area);
         error = writer.run(tempName);
     }
-    QString reason;
-    if (error != LXW_NO_ERROR) {
-        reason = reasonText(error);
-    } else if (!XlsxCheck::isWhole(tempName, &reason)) {
-        // Reported as written, yet cut short: see XlsxCheck.
-    } else {
+    // Reported as written, yet possibly cut short: see XlsxCheck.
+    Result<> done = error != LXW_NO_ERROR ? Result<>::failure(reasonText(error)) : XlsxCheck::isWhole(tempName);
+    if (done) {
         // Keep the permissions of the file replaced; a new file gets the usual ones
         // instead of the temporary file's owner-only ones.
         QFile::setPermissions(tempName, target.exists() ? QFile::permissions(fileName)
                                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                               | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-        if (replaceFile(tempName, target.absoluteFilePath(), &reason))
-            return true;
+        done = replaceFile(tempName, target.absoluteFilePath());
+        if (done)
+            return {};
     }
     QFile::remove(tempName);
-    if (errorText)
-        *errorText = ExportFile::errorText(fileName, reason);
-    return false;
+    return Result<>::failure(ExportFile::errorText(fileName, done.errorText()));
 }

@@ -41,7 +41,7 @@ public:
     };
 
     ExportFormat format() const override { return ExportFormat::Excel; }
-    bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const override;
+    Result<> write(const Sheet &sheet, const QString &fileName) const override;
 
     // How rows 1..lastRow are spread over worksheets (always at least one);
     // captionRows rows precede the sheet's rows on every worksheet.

@@ -22,16 +22,14 @@ QString ExportFile::errorText(const QString &fileName, const QString &reason)
     return QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), reason);
 }
 
-bool ExportFile::open(QString *errorText)
+Result<> ExportFile::open()
 {
     // Unbuffered (the buffer is ours): QSaveFile does not notice a write that
     // fails while commit() empties its own buffer, and would put the
     // cut-short file in place.
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
-    if (errorText)
-        *errorText = ExportFile::errorText(m_file.fileName(), m_file.errorString());
-    return false;
+        return {};
+    return Result<>::failure(errorText(m_file.fileName(), m_file.errorString()));
 }
 
 void ExportFile::write(const QByteArray &bytes)
@@ -65,14 +63,13 @@ void ExportFile::flush()
     m_buffer.resize(0); // keeps the allocation
 }
 
-bool ExportFile::commit(QString *errorText)
+Result<> ExportFile::commit()
 {
     flush();
     if (!m_failed && m_file.commit())
-        return true;
-    if (errorText)
-        *errorText = ExportFile::errorText(m_file.fileName(), m_failed ? m_reason : m_file.errorString());
+        return {};
+    const QString message = errorText(m_file.fileName(), m_failed ? m_reason : m_file.errorString());
     if (m_file.isOpen())
         m_file.cancelWriting();
-    return false;
+    return Result<>::failure(message);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -13,11 +15,11 @@ public:
     explicit ExportFile(const QString &fileName);
     ~ExportFile(); // without a successful commit the temporary file is removed
 
-    bool open(QString *errorText);
+    Result<> open();
     void write(const QByteArray &bytes);
     void write(const char *bytes, qsizetype size);
     void write(const QString &text) { write(text.toUtf8()); }
-    bool commit(QString *errorText);
+    Result<> commit();
 
     // The message for a file that could not be written.
     static QString errorText(const QString &fileName, const QString &reason);

@@ -165,11 +165,11 @@ QString spanEdges(const Sheet &sheet, const SheetStyle &anchor, int sourceCol, i
 
 } // namespace
 
-bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+Result<> HtmlExporter::write(const Sheet &sheet, const QString &fileName) const
 {
     ExportFile file(fileName);
-    if (!file.open(errorText))
-        return false;
+    if (const Result<> opened = file.open(); !opened)
+        return opened;
 
     const ExportArea area(sheet);
     const auto &rows = area.shownRows();
@@ -203,5 +203,5 @@ bool HtmlExporter::write(const Sheet &sheet, const QString &fileName, QString *e
         file.write(line);
     }
     file.write(QByteArrayLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
-    return file.commit(errorText);
+    return file.commit();
 }

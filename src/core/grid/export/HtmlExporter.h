@@ -14,7 +14,7 @@ class HtmlExporter : public SheetExporter
 {
 public:
     ExportFormat format() const override { return ExportFormat::Html; }
-    bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const override;
+    Result<> write(const Sheet &sheet, const QString &fileName) const override;
 
     // The CSS declarations of a cell format ("font-family: ...; ...").
     static QString css(const SheetStyle &style);

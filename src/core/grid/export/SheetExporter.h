@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 #include <memory>
@@ -27,7 +29,7 @@ public:
     virtual ExportFormat format() const = 0;
     // Writes sheet into fileName, replacing a file of that name. Returns false
     // and sets *errorText (when given) if the file could not be written.
-    virtual bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const = 0;
+    virtual Result<> write(const Sheet &sheet, const QString &fileName) const = 0;
 
     static std::unique_ptr<SheetExporter> create(ExportFormat format);
     // The format a file name asks for by its extension (.xlsx, .html/.htm,

@@ -15,11 +15,11 @@ QString TextExporter::quoted(const QString &field)
     return u'"' + out + u'"';
 }
 
-bool TextExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+Result<> TextExporter::write(const Sheet &sheet, const QString &fileName) const
 {
     ExportFile file(fileName);
-    if (!file.open(errorText))
-        return false;
+    if (const Result<> opened = file.open(); !opened)
+        return opened;
     file.write("\xEF\xBB\xBF", 3);
 
     const ExportArea area(sheet);
@@ -49,5 +49,5 @@ bool TextExporter::write(const Sheet &sheet, const QString &fileName, QString *e
         }
         endLine();
     }
-    return file.commit(errorText);
+    return file.commit();
 }

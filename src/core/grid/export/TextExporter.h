@@ -12,7 +12,7 @@ class TextExporter : public SheetExporter
 {
 public:
     ExportFormat format() const override { return ExportFormat::Text; }
-    bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const override;
+    Result<> write(const Sheet &sheet, const QString &fileName) const override;
 
     // field quoted when it needs it (see above).
     static QString quoted(const QString &field);

@@ -38,13 +38,9 @@ bool endsWithClosingTag(const QByteArray &head, const QByteArray &tail)
 
 } // namespace
 
-bool isWhole(const QString &path, QString *reason)
+Result<> isWhole(const QString &path)
 {
-    auto broken = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
+    auto broken = [](const QString &why) { return Result<>::failure(why); };
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip)
         return broken(QStringLiteral("写出的 Excel 文件不完整。"));
@@ -82,7 +78,7 @@ bool isWhole(const QString &path, QString *reason)
         return broken(why.isEmpty() ? QStringLiteral("写出的 Excel 文件不完整。")
                                     : QStringLiteral("写出的 Excel 文件不完整（%1 缺少结尾），可能是磁盘或临时文件夹已满。")
                                           .arg(why));
-    return true;
+    return {};
 }
 
 } // namespace XlsxCheck

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 // Reads back a workbook just written and tells whether it is whole: every
@@ -12,7 +14,7 @@
 // check is what stands between such a file and the user's earlier one.
 namespace XlsxCheck {
 
-// True when the workbook at path is whole; otherwise false and *reason says why.
-bool isWhole(const QString &path, QString *reason);
+// Succeeds when the workbook at path is whole; otherwise says why not.
+Result<> isWhole(const QString &path);
 
 } // namespace XlsxCheck

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-bool XmlExporter::write(const Sheet &sheet, const QString &fileName, QString *errorText) const
+Result<> XmlExporter::write(const Sheet &sheet, const QString &fileName) const
 {
     ExportFile file(fileName);
-    if (!file.open(errorText))
-        return false;
+    if (const Result<> opened = file.open(); !opened)
+        return opened;
 
     const ExportArea area(sheet);
     const auto &columns = area.shownColumns();
@@ -59,5 +59,5 @@ bool XmlExporter::write(const Sheet &sheet, const QString &fileName, QString *er
         file.write(out);
     }
     file.write(QByteArrayLiteral("</Tavo>\n"));
-    return file.commit(errorText);
+    return file.commit();
 }

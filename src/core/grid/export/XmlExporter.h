@@ -12,5 +12,5 @@ class XmlExporter : public SheetExporter
 {
 public:
     ExportFormat format() const override { return ExportFormat::Xml; }
-    bool write(const Sheet &sheet, const QString &fileName, QString *errorText = nullptr) const override;
+    Result<> write(const Sheet &sheet, const QString &fileName) const override;
 };

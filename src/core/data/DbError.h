@@ -1,27 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "base/Result.h"
 
-#include <utility>
-
-// Outcome of an operation of the database layer: success, or failure with the
-// text and number of the error. The layer never shows a message; the window
-// that called it decides what to show.
+// The database layer reports through Result<> (base/Result.h); a failure's
+// code is SQLite's (extended) result code for errors of the engine, an errno
+// value for file errors, or one of the numbers below for the layer's own checks.
 //
-// Numbers: SQLite's (extended) result codes for errors of the engine, errno
-// values for file errors, and the numbers below for the layer's own checks.
-struct DbResult
-{
-    bool ok = true;
-    QString errorText;
-    int errorNumber = 0;
-
-    explicit operator bool() const { return ok; }
-
-    static DbResult success() { return {}; }
-    static DbResult failure(QString text, int number = 0) { return {false, std::move(text), number}; }
-};
-
 // Numbers of the layer's own errors, in the range desktop database engines
 // use for the same conditions, so they read familiar in a message.
 namespace DbError {
