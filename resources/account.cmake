@@ -4,6 +4,9 @@
 find_program(TAVO_SQLITE3 sqlite3 REQUIRED)
 
 set(_schema "${CMAKE_CURRENT_SOURCE_DIR}/schema.sql")
+set(_reads ".read '${_schema}'" ".read '${TAVO_SCHEMA_REPLY}'" ".read '${TAVO_SCHEMA_REPLY_CAPTIONS}'"
+  "PRAGMA user_version = ${TAVO_ACCOUNT_SET_VERSION};")
+set(_schema_files "${_schema}" "${TAVO_SCHEMA_REPLY}" "${TAVO_SCHEMA_REPLY_CAPTIONS}")
 set(_demo "${CMAKE_SOURCE_DIR}/examples/demo.sql")
 set(_blank "${TAVO_PROGRAM_DIR}/hz.sHZ")
 set(_demo_out "${TAVO_PROGRAM_DIR}/demo.cfz")
@@ -11,18 +14,18 @@ set(_demo_out "${TAVO_PROGRAM_DIR}/demo.cfz")
 add_custom_command(OUTPUT "${_blank}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TAVO_PROGRAM_DIR}"
   COMMAND ${CMAKE_COMMAND} -E rm -f "${_blank}.part"
-  COMMAND ${TAVO_SQLITE3} -bail "${_blank}.part" ".read '${_schema}'"
+  COMMAND ${TAVO_SQLITE3} -bail "${_blank}.part" ${_reads}
   COMMAND ${CMAKE_COMMAND} -E rename "${_blank}.part" "${_blank}"
-  DEPENDS "${_schema}"
+  DEPENDS ${_schema_files}
   COMMENT "Building the blank account set hz.sHZ"
   VERBATIM)
 
 add_custom_command(OUTPUT "${_demo_out}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TAVO_PROGRAM_DIR}"
   COMMAND ${CMAKE_COMMAND} -E rm -f "${_demo_out}.part"
-  COMMAND ${TAVO_SQLITE3} -bail "${_demo_out}.part" ".read '${_schema}'" ".read '${_demo}'"
+  COMMAND ${TAVO_SQLITE3} -bail "${_demo_out}.part" ${_reads} ".read '${_demo}'"
   COMMAND ${CMAKE_COMMAND} -E rename "${_demo_out}.part" "${_demo_out}"
-  DEPENDS "${_schema}" "${_demo}"
+  DEPENDS ${_schema_files} "${_demo}"
   COMMENT "Building the demo engagement demo.cfz"
   VERBATIM)
 

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Recordset.h"
+#include "AccountSetScripts.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -60,12 +61,21 @@ inline bool addFixtures(const QString &path, const QStringList &fixtures)
     return true;
 }
 
+// The script the blank account set is built from: the first format's tables,
+// the reply table with its header texts, the format number.
+inline QString schemaScript()
+{
+    QString script;
+    for (const char *file : {"resources/schema.sql", "resources/schema-reply.sql", "resources/schema-reply-captions.sql"})
+        script += readText(TestSupport::sourcePath(QString::fromLatin1(file))) + u'\n';
+    return script + QStringLiteral("PRAGMA user_version = %1;\n").arg(AccountSetScripts::Version);
+}
+
 // Builds path from the schema and the named fixtures.
 inline bool build(const QString &path, const QStringList &fixtures = {})
 {
     QFile::remove(path);
-    if (const QString e = runScript(path, readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
-        !e.isEmpty()) {
+    if (const QString e = runScript(path, schemaScript()); !e.isEmpty()) {
         qWarning("schema: %s", qPrintable(e));
         return false;
     }

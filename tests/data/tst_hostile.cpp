@@ -26,7 +26,7 @@ QString s(const char *text)
 
 QString schema()
 {
-    return AccountSetFixture::readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql")));
+    return AccountSetFixture::schemaScript();
 }
 
 // The five tables with the program's field names but no declared types, no

@@ -22,8 +22,7 @@ inline std::shared_ptr<Database> openAccountSet(const QString &path, const QStri
     QFile::remove(path);
     // Scratch files: no need to wait for the disk after every script.
     const QString fast = QStringLiteral("PRAGMA synchronous = OFF;\n");
-    QString e = AccountSetFixture::runScript(
-        path, fast + AccountSetFixture::readText(TestSupport::sourcePath(QStringLiteral("resources/schema.sql"))));
+    QString e = AccountSetFixture::runScript(path, fast + AccountSetFixture::schemaScript());
     for (const QString &name : fixtures) {
         if (!e.isEmpty())
             break;

@@ -16,6 +16,8 @@
 #include "letters/frmBankPrint.h"
 #include "letters/frmWLPrint.h"
 #include "letters/LetterTemplates.h"
+#include "../data/AccountSetFixture.h"
+#include "LetterWindowFolders.h"
 #include "ScriptedDialogs.h"
 #include "shell/Application.h"
 #include "shell/frmMain.h"
@@ -64,12 +66,6 @@ public:
 
 using TestSupport::keepPicture;
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A letter template whose last used cell is (9, 38), with placeholders the
 // counterparty and the bank letters both know.
 Sheet letterTemplate()
@@ -101,10 +97,8 @@ class TestLetterWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> programDir;
-    std::unique_ptr<QTemporaryDir> dataDir;
+    LetterWindowFolders folders;
     std::unique_ptr<NotingApplication> app;
-    QString program;
 
     frmMain *main() { return app->mainWindow(); }
     LetterWindow *open(const QString &which)
@@ -119,9 +113,9 @@ private:
     }
     QString letterFile(const QString &which) const
     {
-        return program + (which == "bank" ? "/template_bletter.ss6" : "/template_letter.ss6");
+        return folders.letterFile(which == "bank");
     }
-    QString envelopeFile() const { return program + "/template_env.ss6"; }
+    QString envelopeFile() const { return folders.envelopeFile(); }
     bool isOpen(QWidget *w) { return w && main()->childWindows().contains(w); }
     bool closeWindow(LetterWindow *w) { return main()->unloadWindow(w->parentWidget()); }
     BarTool *tool(const QString &name) { return main()->AB()->tool(name); }
@@ -130,21 +124,8 @@ private:
 private slots:
     void init()
     {
-        programDir = std::make_unique<QTemporaryDir>();
-        dataDir = std::make_unique<QTemporaryDir>();
-        program = TestSupport::makeProgramFolder(*programDir);
-        // Our own small templates instead of the shipped ones.
-        QVERIFY(SheetFile::save(letterTemplate(), program + "/template_letter.ss6"));
-        QVERIFY(SheetFile::save(letterTemplate(), program + "/template_bletter.ss6"));
-        QFile::remove(program + "/template_Env.ss6");
-        QVERIFY(SheetFile::save(envelopeTemplate(), envelopeFile()));
-
-        const QString account = dataDir->filePath("demo.cfz");
-        QVERIFY(QFile::copy(program + "/demo.cfz", account));
-        QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-        Result<std::shared_ptr<Database>> result = Database::open(account);
-        gDatabase = result.valueOr(nullptr);
-        QVERIFY2(gDatabase, qPrintable(result.errorText()));
+        const Result<> made = folders.make(letterTemplate(), envelopeTemplate());
+        QVERIFY2(made, qPrintable(made.errorText()));
 
         app = std::make_unique<NotingApplication>();
         gApplication = app.get();
@@ -155,10 +136,7 @@ private slots:
     void cleanup()
     {
         app.reset();
-        gDatabase.reset();
-        AppPaths::setProgramFolderForTesting(QString());
-        dataDir.reset();
-        programDir.reset();
+        folders.clear();
     }
 
     void opening_data()
@@ -218,7 +196,7 @@ private slots:
 
     void missingTemplates()
     {
-        QFile::remove(program + "/template_letter.ss6");
+        QFile::remove(folders.program + "/template_letter.ss6");
         QFile::remove(envelopeFile());
         LetterWindow *w = open("wl");
         QVERIFY(w);
@@ -350,8 +328,8 @@ private slots:
         QFETCH(bool, saved);
         LetterWindow *w = open("wl");
         QVERIFY(w);
-        const QByteArray letterBefore = bytesOf(letterFile("wl"));
-        const QByteArray envelopeBefore = bytesOf(envelopeFile());
+        const QByteArray letterBefore = AccountSetFixture::fileBytes(letterFile("wl"));
+        const QByteArray envelopeBefore = AccountSetFixture::fileBytes(envelopeFile());
         w->selectTab(tab);
         const int row = tab == 1 ? 2 : w->MaxRowLetter + 2;
         QVERIFY(w->SpdData->enterText(2, row, QStringLiteral("用户改过")));
@@ -379,7 +357,7 @@ private slots:
         Sheet reread;
         QVERIFY(SheetFile::load(reread, letterFile("wl")));
         if (!saved) {
-            QCOMPARE(bytesOf(letterFile("wl")), letterBefore);
+            QCOMPARE(AccountSetFixture::fileBytes(letterFile("wl")), letterBefore);
         } else if (tab == 1) {
             QCOMPARE(reread.cellText(2, row), QStringLiteral("用户改过"));
             QCOMPARE(reread.rowCount(), 39);
@@ -388,12 +366,12 @@ private slots:
             // generated letter is not kept.
             QCOMPARE(reread.rowCount(), 39);
             QCOMPARE(reread.cellText(1, 1), QStringLiteral("编号：{发函编号}"));
-            QCOMPARE(bytesOf(envelopeFile()).isEmpty(), false);
+            QCOMPARE(AccountSetFixture::fileBytes(envelopeFile()).isEmpty(), false);
         }
         if (saved)
             QVERIFY(app->waits.contains(QStringLiteral("模版修改已经保存|3000")));
         if (!saved)
-            QCOMPARE(bytesOf(envelopeFile()), envelopeBefore);
+            QCOMPARE(AccountSetFixture::fileBytes(envelopeFile()), envelopeBefore);
     }
 
     // An edit of the envelope template is a change like one of the letter
@@ -402,7 +380,7 @@ private slots:
     {
         LetterWindow *w = open("wl");
         QVERIFY(w);
-        const QByteArray before = bytesOf(envelopeFile());
+        const QByteArray before = AccountSetFixture::fileBytes(envelopeFile());
         w->selectTab(2);
         QVERIFY(w->SpdData2->enterText(1, 2, QStringLiteral("改信封")));
         QVERIFY(w->Modified);
@@ -411,7 +389,7 @@ private slots:
         QVERIFY(closeWindow(w));
         QCOMPARE(guard.dialogs.shown.size(), 1);
         QCOMPARE(guard.dialogs.shown[0].text, QStringLiteral("往来函证打印:已经改变,保存修改吗?"));
-        QCOMPARE(bytesOf(envelopeFile()), before);
+        QCOMPARE(AccountSetFixture::fileBytes(envelopeFile()), before);
     }
 
     void saveFromLettersEndsOnEnvelopeTemplate()
@@ -450,14 +428,14 @@ private slots:
         LetterWindow *w = open("wl");
         QVERIFY(w);
         QVERIFY(w->SpdData->enterText(2, 2, QStringLiteral("不能丢")));
-        const QByteArray before = bytesOf(letterFile("wl"));
+        const QByteArray before = AccountSetFixture::fileBytes(letterFile("wl"));
 
         // The program folder refuses new files (for a superuser the
         // permissions alone do not, so the folder is made immutable as well).
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(folders.program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
         bool immutable = false;
         auto writable = [&] {
-            QFile probe(program + "/probe.tmp");
+            QFile probe(folders.program + "/probe.tmp");
             const bool ok = probe.open(QIODevice::WriteOnly);
             if (ok) {
                 probe.close();
@@ -466,11 +444,11 @@ private slots:
             return ok;
         };
         if (writable())
-            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), program}) == 0;
+            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folders.program}) == 0;
         auto restore = qScopeGuard([&] {
             if (immutable)
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), program});
-            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folders.program});
+            QFile::setPermissions(folders.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         if (writable())
             QSKIP("This system lets the test write into any folder.");
@@ -491,8 +469,8 @@ private slots:
         QCOMPARE(guard.dialogs.shown[1].text, QStringLiteral("往来函证打印:已经改变,保存修改吗?"));
         QVERIFY(guard.dialogs.shown[2].text.startsWith(QStringLiteral("模版没有保存：")));
         QCOMPARE(w->letterSheet().cellText(2, 2), QStringLiteral("不能丢"));
-        QCOMPARE(bytesOf(letterFile("wl")), before);
-        QVERIFY(QDir(program).entryList({"*.ss6.*"}, QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(AccountSetFixture::fileBytes(letterFile("wl")), before);
+        QVERIFY(QDir(folders.program).entryList({"*.ss6.*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void formatBarFollowsActivation()

@@ -10,6 +10,8 @@
 #include "grid/Sheet.h"
 #include "grid/SheetFile.h"
 #include "letters/frmWLPrint.h"
+#include "../data/AccountSetFixture.h"
+#include "LetterWindowFolders.h"
 #include "ScriptedDialogs.h"
 #include "shell/Application.h"
 #include "shell/frmMain.h"
@@ -31,12 +33,6 @@ namespace {
 const QString Question = QStringLiteral("往来函证打印:已经改变,保存修改吗?");
 const QString OutputNote = QStringLiteral(
     "(“是”只保存信件模版和信封模版，生成的信件内容和信封内容中的修改不会保存；要留下它们，请先用“另存/导出”存成文件。)");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 Sheet letterTemplate()
 {
@@ -71,14 +67,12 @@ class TestTemplateClose : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> programDir;
-    std::unique_ptr<QTemporaryDir> dataDir;
+    LetterWindowFolders folders;
     std::unique_ptr<Application> app;
-    QString program;
 
     frmMain *main() { return app->mainWindow(); }
-    QString letterFile() const { return program + "/template_letter.ss6"; }
-    QString envelopeFile() const { return program + "/template_env.ss6"; }
+    QString letterFile() const { return folders.letterFile(false); }
+    QString envelopeFile() const { return folders.envelopeFile(); }
 
     LetterWindow *open()
     {
@@ -116,19 +110,8 @@ class TestTemplateClose : public QObject
 private slots:
     void init()
     {
-        programDir = std::make_unique<QTemporaryDir>();
-        dataDir = std::make_unique<QTemporaryDir>();
-        program = TestSupport::makeProgramFolder(*programDir);
-        QVERIFY(SheetFile::save(letterTemplate(), letterFile()));
-        QFile::remove(program + "/template_Env.ss6");
-        QVERIFY(SheetFile::save(envelopeTemplate(), envelopeFile()));
-
-        const QString account = dataDir->filePath("demo.cfz");
-        QVERIFY(QFile::copy(program + "/demo.cfz", account));
-        QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-        Result<std::shared_ptr<Database>> result = Database::open(account);
-        gDatabase = result.valueOr(nullptr);
-        QVERIFY2(gDatabase, qPrintable(result.errorText()));
+        const Result<> made = folders.make(letterTemplate(), envelopeTemplate());
+        QVERIFY2(made, qPrintable(made.errorText()));
 
         app = std::make_unique<Application>();
         gApplication = app.get();
@@ -141,10 +124,7 @@ private slots:
     {
         app.reset();
         gApplication = nullptr;
-        gDatabase.reset();
-        AppPaths::setProgramFolderForTesting(QString());
-        dataDir.reset();
-        programDir.reset();
+        folders.clear();
     }
 
     // The envelope template typed into and the window closed by its box.
@@ -166,8 +146,8 @@ private slots:
         LetterWindow *w = open();
         QVERIFY(w);
         QPointer<LetterWindow> alive = w;
-        const QByteArray envelopeBefore = bytesOf(envelopeFile());
-        const QByteArray letterBefore = bytesOf(letterFile());
+        const QByteArray envelopeBefore = AccountSetFixture::fileBytes(envelopeFile());
+        const QByteArray letterBefore = AccountSetFixture::fileBytes(letterFile());
         clickTab(w, LetterWindow::EnvelopeTemplateTab);
         QCOMPARE(w->selectedTab(), int(LetterWindow::EnvelopeTemplateTab));
         QVERIFY(typeInto(w->SpdData2, 2, 3, QStringLiteral("Room 101"), enter));
@@ -185,11 +165,11 @@ private slots:
             QCOMPARE(saved.cellText(2, 3), QStringLiteral("Room 101"));
             QCOMPARE(saved.cellText(4, 5), QStringLiteral("{客户名称} 收"));
         } else {
-            QCOMPARE(bytesOf(envelopeFile()), envelopeBefore);
+            QCOMPARE(AccountSetFixture::fileBytes(envelopeFile()), envelopeBefore);
         }
-        QCOMPARE(bytesOf(letterFile()).isEmpty(), false);
+        QCOMPARE(AccountSetFixture::fileBytes(letterFile()).isEmpty(), false);
         if (answer == QMessageBox::No)
-            QCOMPARE(bytesOf(letterFile()), letterBefore);
+            QCOMPARE(AccountSetFixture::fileBytes(letterFile()), letterBefore);
         if (answer == QMessageBox::Cancel) {
             QVERIFY(alive);
             QVERIFY(w->Modified);

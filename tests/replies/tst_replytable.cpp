@@ -148,10 +148,9 @@ private slots:
             auto db = r.valueOr(nullptr);
             QVERIFY2(db, qPrintable(r.errorText()));
             QCOMPARE(userVersion(*db), 1);
-            bool created = false;
-            const Result<> ensured = AccountSetSchema::ensureReplyTable(*db, &created);
-            QVERIFY2(ensured.ok(), qPrintable(ensured.errorText()));
-            QVERIFY(created);
+            const Result<bool> created = AccountSetSchema::ensureReplyTable(*db);
+            QVERIFY2(created.ok(), qPrintable(created.errorText()));
+            QVERIFY(*created);
             QVERIFY(AccountSetSchema::hasReplyTable(*db));
             QCOMPARE(userVersion(*db), AccountSetSchema::CurrentVersion);
             // The open connection knows the new table and its header texts at once.
@@ -160,8 +159,9 @@ private slots:
             QVERIFY(db->openTable(QStringLiteral("Reply")).isOpen());
 
             // A second time: nothing to do.
-            QVERIFY(AccountSetSchema::ensureReplyTable(*db, &created));
-            QVERIFY(!created);
+            const Result<bool> again = AccountSetSchema::ensureReplyTable(*db);
+            QVERIFY(again);
+            QVERIFY(!*again);
 
             Result<std::shared_ptr<Database>> b = Database::open(AccountSetFiles::blankTemplatePath(), Database::OpenMode::ReadOnly);
             auto blank = b.valueOr(nullptr);
@@ -226,11 +226,9 @@ private slots:
                                                             : Database::OpenMode::ReadWrite);
             auto db = r.valueOr(nullptr);
             QVERIFY2(db, qPrintable(r.errorText()));
-            bool created = true;
-            const Result<> ensured = AccountSetSchema::ensureReplyTable(*db, &created);
+            const Result<bool> ensured = AccountSetSchema::ensureReplyTable(*db);
             QVERIFY(!ensured.ok());
             QVERIFY(!ensured.errorText().isEmpty());
-            QVERIFY(!created);
             QVERIFY(!AccountSetSchema::hasReplyTable(*db));
         }
         QCOMPARE(AccountSetFixture::fileBytes(path), bytes);

@@ -211,6 +211,32 @@ void Database::reloadSchema()
     loadFieldProperties();
 }
 
+Result<> Database::executeScript(const QByteArray &script)
+{
+    m_recordsAffected = 0;
+    if (!m_db)
+        return SqlStatement::lastError(m_db);
+    const char *next = script.constData();
+    const char *const end = next + script.size();
+    while (next < end) {
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, next, int(end - next), &statement, &tail);
+        if (rc != SQLITE_OK)
+            return SqlStatement::errorFor(m_db, rc);
+        next = tail;
+        if (!statement) // only white space or a comment was left
+            continue;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        const Result<> stepped = rc == SQLITE_DONE ? Result<>() : SqlStatement::errorFor(m_db, rc);
+        sqlite3_finalize(statement);
+        if (!stepped)
+            return stepped;
+    }
+    return {};
+}
+
 Result<> Database::execute(const QString &sql, const QVariantList &params)
 {
     m_recordsAffected = 0;

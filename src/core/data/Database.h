@@ -49,6 +49,10 @@ public:
     // Runs one action statement with bound parameters. Never stops the caller:
     // failure is only reported in the result.
     Result<> execute(const QString &sql, const QVariantList &params = {});
+    // Runs every statement of a script the program itself carries (never
+    // text from a file or a user: nothing is bound), in order, stopping at
+    // the first failure.
+    Result<> executeScript(const QByteArray &script);
     qint64 recordsAffected() const { return m_recordsAffected; }
     qint64 lastInsertedKey() const;
 

@@ -2,6 +2,8 @@
 
 #include "data/DbError.h"
 
+#include "AccountSetScripts.h"
+
 #include <QStringList>
 
 class Database;
@@ -13,19 +15,16 @@ class Database;
 namespace AccountSetSchema {
 
 // The format number the blank template carries (PRAGMA user_version).
-inline constexpr int CurrentVersion = 2;
+inline constexpr int CurrentVersion = AccountSetScripts::Version;
 
 // Adds the reply table (with its index and header texts) when the account set
 // has none, in one transaction: either all of it is there afterwards or
-// nothing changed. *created (when given) tells whether it was added now. An
-// account set opened read-only, or a file that cannot be written, is left as
-// it is and reported as a failure; the program works on without the table.
-Result<> ensureReplyTable(Database &db, bool *created = nullptr);
+// nothing changed; the result tells whether it was added now. An account
+// set opened read-only, or a file that cannot be written, is left as it is
+// and reported as a failure; the program works on without the table.
+Result<bool> ensureReplyTable(Database &db);
 
 // Whether the account set has the reply table.
 bool hasReplyTable(Database &db);
-
-// The statements that add the reply table, as the blank template has them.
-const QStringList &replyTableStatements();
 
 } // namespace AccountSetSchema

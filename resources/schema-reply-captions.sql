@@ -1,0 +1,22 @@
+-- Header texts of the reply table; kept ones (same table and field) stay.
+INSERT OR IGNORE INTO FieldProperty (TableName, FieldName, Caption, Description) VALUES
+  ('Reply', 'ReplyID',      '序号',           NULL),
+  ('Reply', 'Kind',         '函证类别',       '0 往来函证，1 银行函证'),
+  ('Reply', 'LetterID',     '询证函',         '往来函证：往来余额的序号；银行函证：银行的编号'),
+  ('Reply', 'LetterNo',     '发函编号',       '保存时的发函编号'),
+  ('Reply', 'ClientName',   '被询证单位',     '保存时的单位名称'),
+  ('Reply', 'SendDate',     '发函日期',       NULL),
+  ('Reply', 'SendMethod',   '发函方式',       '邮寄、快递、亲自送达、电子函证，或自行输入'),
+  ('Reply', 'TrackingNo',   '快递单号',       NULL),
+  ('Reply', 'Replied',      '是否回函',       NULL),
+  ('Reply', 'ReplyDate',    '回函日期',       NULL),
+  ('Reply', 'ReplyMethod',  '回函方式',       NULL),
+  ('Reply', 'Agreed',       '回函相符',       '回函确认全部相符：确认金额即帐面金额'),
+  ('Reply', 'Confirmed1',   '回函确认金额一', '往来函证：确认的应收款数；银行函证：确认的存款余额'),
+  ('Reply', 'Confirmed2',   '回函确认金额二', '往来函证：确认的应付款数；银行函证：确认的借款余额'),
+  ('Reply', 'DiffReason',   '差异原因及调节', NULL),
+  ('Reply', 'AltProcedure', '替代程序',       '未回函或回函不符时执行的替代程序'),
+  ('Reply', 'Conclusion',   '结论',           NULL),
+  ('Reply', 'Preparer',     '经办人',         NULL),
+  ('Reply', 'Reviewer',     '复核人',         NULL),
+  ('Reply', 'Note',         '备注',           NULL);
