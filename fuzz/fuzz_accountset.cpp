@@ -111,14 +111,7 @@ void runStatements(Database &db)
 
 void fillInputWindows()
 {
-    const QString sources[] = {
-        s(Statements::SelectARAP),
-        s(Statements::SelectBankSaving),
-        s(Statements::SelectBankLoan),
-        Statements::masterSource(s(Statements::MasterTable), s(Statements::CounterpartyFilter)),
-        Statements::masterSource(s(Statements::MasterTable), s(Statements::BankFilter)),
-    };
-    for (const QString &sql : sources) {
+    for (const QString &sql : Statements::inputWindowSources()) {
         DataControl control;
         control.setDatabaseName(g_path);
         control.setRecordSource(sql);

@@ -130,14 +130,7 @@ RunReport runEverything(const QString &path)
         }
         note(report, Result<>::from(AccountSetFiles::loadProjectInfo(*db)), QStringLiteral("engagement"));
     }
-    const QString sources[] = {
-        s(Statements::SelectARAP),
-        s(Statements::SelectBankSaving),
-        s(Statements::SelectBankLoan),
-        Statements::masterSource(s(Statements::MasterTable), s(Statements::CounterpartyFilter)),
-        Statements::masterSource(s(Statements::MasterTable), s(Statements::BankFilter)),
-    };
-    for (const QString &sql : sources) {
+    for (const QString &sql : Statements::inputWindowSources()) {
         DataControl control;
         control.setDatabaseName(path);
         control.setRecordSource(sql);

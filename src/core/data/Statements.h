@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every statement the program sends to the five tables of an account set, in
 // one place (the reply table's are in replies/ReplyStatements.h), with
@@ -43,6 +44,15 @@ inline QString masterSource(const QString &tableName, const QString &filter)
     if (!filter.isEmpty())
         sql += QStringLiteral(" where ") + filter;
     return sql;
+}
+
+// What the five input windows read: balances, deposits, loans, and the
+// counterparty and bank halves of the master table.
+inline QStringList inputWindowSources()
+{
+    return {QString::fromUtf8(SelectARAP), QString::fromUtf8(SelectBankSaving), QString::fromUtf8(SelectBankLoan),
+            masterSource(QString::fromUtf8(MasterTable), QString::fromUtf8(CounterpartyFilter)),
+            masterSource(QString::fromUtf8(MasterTable), QString::fromUtf8(BankFilter))};
 }
 
 // The tables the save routines open directly, with the index "PrimaryKey".
