@@ -374,6 +374,35 @@ private slots:
         QCOMPARE(layout.page(5).lastRow, -1); // out of range: empty
     }
 
+    void sectionPagesCountALettersPages()
+    {
+        // 51 rows fill a page. A plain manual break starts a section (a new
+        // letter); a break that continues, and a page begun because the one
+        // before was full, go on with it.
+        Setup s;
+        s.rows = 200;
+        s.breaks = {11, 41, 150};
+        Sheet sheet = makeSheet(s);
+        sheet.setRowBreakContinues(41, true);
+        const PageLayout layout(sheet);
+        QCOMPARE(bandsFirst(layout.rowBands()), (Ints{1, 11, 41, 92, 143, 150}));
+        QList<std::pair<int, int>> got;
+        for (int i = 0; i < layout.pageCount(); ++i)
+            got.append({layout.sectionPage(i).number, layout.sectionPage(i).count});
+        const QList<std::pair<int, int>> want{{1, 1}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {1, 1}};
+        QCOMPARE(got, want);
+        QCOMPARE(layout.sectionPage(6).count, 0); // out of range
+        // Two column bands: a section's pages run down, then across.
+        s.rows = 60;
+        s.breaks = {};
+        s.cols = 12;
+        const PageLayout wide(makeSheet(s));
+        QCOMPARE(wide.pageCount(), 4);
+        QCOMPARE(wide.sectionPage(1).number, 2);
+        QCOMPARE(wide.sectionPage(2).number, 3);
+        QCOMPARE(wide.sectionPage(3).count, 4);
+    }
+
     void settingsOverride()
     {
         Setup s;

@@ -55,6 +55,7 @@ void PageLayout::build(const Sheet &sheet)
     m_rowBands.clear();
     m_columnBands.clear();
     m_bandStartsFull.clear();
+    m_bandContinues.clear();
     if (lastRow < 1 || lastCol < 1)
         return;
     if (!buildRowBands(sheet, lastRow))
@@ -62,6 +63,7 @@ void PageLayout::build(const Sheet &sheet)
     if (!buildColumnBands(sheet, lastCol)) {
         m_rowBands.clear();
         m_bandStartsFull.clear();
+        m_bandContinues.clear();
         return;
     }
 
@@ -124,12 +126,16 @@ bool PageLayout::buildRowBands(const Sheet &sheet, int lastRow)
     const int defaultHeight = sheet.defaultRowHeight();
     int used = 0;
     bool pendingBreak = false;
+    bool pendingContinues = false;
     Band band{0, -1};
     bool bandFull = false;
+    bool bandContinues = false;
     for (int r = 1; r <= lastRow; ++r) {
         const Sheet::RowData &rd = sheet.rowData(r);
-        if (rd.flags & Sheet::RowPageBreak)
+        if (rd.flags & Sheet::RowPageBreak) {
             pendingBreak = true;
+            pendingContinues = rd.flags & Sheet::RowBreakContinues;
+        }
         if (rd.flags & Sheet::RowHidden)
             continue;
         const int rh = rd.height < 0 ? defaultHeight : rd.height;
@@ -137,6 +143,7 @@ bool PageLayout::buildRowBands(const Sheet &sheet, int lastRow)
             band.first = r;
             used = rh;
             pendingBreak = false;
+            pendingContinues = false;
             continue;
         }
         const bool full = used + rh > roomY;
@@ -144,10 +151,13 @@ bool PageLayout::buildRowBands(const Sheet &sheet, int lastRow)
             band.last = r - 1;
             m_rowBands.push_back(band);
             m_bandStartsFull.push_back(bandFull);
+            m_bandContinues.push_back(bandContinues);
             bandFull = !pendingBreak && full;
+            bandContinues = pendingBreak ? pendingContinues : full;
             band = Band{r, -1};
             used = rh;
             pendingBreak = false;
+            pendingContinues = false;
         } else {
             used += rh;
         }
@@ -157,6 +167,7 @@ bool PageLayout::buildRowBands(const Sheet &sheet, int lastRow)
     band.last = lastRow;
     m_rowBands.push_back(band);
     m_bandStartsFull.push_back(bandFull);
+    m_bandContinues.push_back(bandContinues);
     return true;
 }
 
@@ -187,6 +198,21 @@ bool PageLayout::buildColumnBands(const Sheet &sheet, int lastCol)
     cols.last = lastCol;
     m_columnBands.push_back(cols);
     return true;
+}
+
+PageLayout::SectionPage PageLayout::sectionPage(int index) const
+{
+    const Page p = page(index);
+    if (index < 0 || index >= pageCount())
+        return {};
+    int first = p.rowBand;
+    while (first > 0 && m_bandContinues[size_t(first)])
+        --first;
+    int last = p.rowBand;
+    while (last + 1 < int(m_rowBands.size()) && m_bandContinues[size_t(last + 1)])
+        ++last;
+    const int down = last - first + 1;
+    return {p.columnBand * down + (p.rowBand - first) + 1, down * int(m_columnBands.size())};
 }
 
 PageLayout::Page PageLayout::page(int index) const

@@ -64,6 +64,19 @@ public:
     Band printedRows() const { return m_rows; }
     Band printedColumns() const { return m_columns; }
 
+    // ---- sections: the pages between two manual breaks (one letter) ------------
+    struct SectionPage
+    {
+        int number = 0; // from 1, within the section
+        int count = 0;  // pages of the section
+    };
+    // Where page index stands in its section: row bands that begin because
+    // the page before was full, or at a break that continues
+    // (Sheet::rowBreakContinues), go on with a section; other manual breaks
+    // start one.
+    // With several column bands each section's pages run down, then across.
+    SectionPage sectionPage(int index) const;
+
     // ---- geometry (twips) -------------------------------------------------------
     const SheetPrintSettings &settings() const { return m_settings; }
     QPageSize paper() const { return m_paper; }
@@ -122,4 +135,5 @@ private:
     std::vector<Band> m_rowBands;
     std::vector<Band> m_columnBands;
     std::vector<char> m_bandStartsFull; // per row band: begun because the page before was full
+    std::vector<char> m_bandContinues;  // per row band: its pages' section goes on from the band before
 };

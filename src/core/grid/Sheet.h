@@ -170,6 +170,11 @@ public:
     bool rowPageBreak(int row) const; // page break before the row
     void setRowPageBreak(int row, bool on);
     std::vector<int> pageBreakRows() const; // rows with a break before them, ascending
+    // A page break that goes on with the pages before it (a letter's next
+    // page): printed page numbers count on over it. Only meaningful with a
+    // page break on the row.
+    bool rowBreakContinues(int row) const;
+    void setRowBreakContinues(int row, bool on);
     int rowItemData(int row) const;
     void setRowItemData(int row, int value);
     QString rowHeaderText(int row) const { return cellText(0, row); }
@@ -238,7 +243,7 @@ public:
         std::vector<SheetCellText> texts;
         bool isEmpty() const { return styles.empty() && texts.empty(); }
     };
-    enum RowFlag : quint8 { RowHidden = 1, RowPageBreak = 2 };
+    enum RowFlag : quint8 { RowHidden = 1, RowPageBreak = 2, RowBreakContinues = 4 };
     struct RowData
     {
         QExplicitlySharedDataPointer<RowCells> cells;

@@ -4,6 +4,7 @@
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetBorders.h"
+#include "grid/SheetFit.h"
 #include "grid/SheetPageGrid.h"
 #include "grid/SheetTextShaper.h"
 
@@ -17,9 +18,8 @@
 
 namespace {
 
-// Room between a cell's edge and its text, in twips.
-constexpr qreal PadX = 30;
-constexpr qreal PadY = 10;
+using SheetFit::PadX;
+using SheetFit::PadY;
 // Line widths in twips.
 constexpr qreal GridLineWidth = 6;
 constexpr qreal ThinLineWidth = 10;
@@ -333,107 +333,58 @@ struct SheetRenderer::Impl : SheetPageGrid
         }
     }
 
-    // Draws text in rect (the cell or block) in the style of cell (col, row).
-    // When the text does not fit, it is clipped to clipRect.
-    void drawText(QPainter &p, const QString &text, quint32 styleIndex, const QRectF &rect, const QRectF &clipRect)
+    // Draws a placed text: at its scale, wrapped to its width, aligned in its
+    // cell or block; clipped to the room it has only when it does not fit.
+    void drawText(QPainter &p, const SheetFit::Placed &t)
     {
-        const SheetStyle &st = sheet.style(styleIndex);
-        const QRectF box = rect.adjusted(PadX, PadY, -PadX, -PadY);
-        const int wrapWidth = st.wordWrap ? std::max(1, int(box.width())) : 0;
-        const SheetTextShaper::Shaped &s = shaper.shape(styleIndex, text, wrapWidth, st.hAlign);
+        const SheetStyle &st = sheet.style(t.style);
+        const QRectF box = t.rect.adjusted(PadX, PadY, -PadX, -PadY);
+        const qreal f = t.scale;
+        const SheetTextShaper::Shaped &s = shaper.shape(t.style, t.text, t.wrapWidth, st.hAlign);
+        const qreal w = (t.wrapWidth > 0 ? t.wrapWidth : s.width) * f;
+        const qreal h = s.height * f;
         qreal dx = 0;
-        if (!st.wordWrap) {
-            if (st.hAlign == HAlign::Right)
-                dx = box.width() - s.width;
-            else if (st.hAlign == HAlign::Center)
-                dx = (box.width() - s.width) / 2;
-        }
+        // A wrapped text is aligned within its wrap width by the shaper.
+        if (t.wrapWidth > 0)
+            dx = 0;
+        else if (st.hAlign == HAlign::Right)
+            dx = box.width() - w;
+        else if (st.hAlign == HAlign::Center)
+            dx = (box.width() - w) / 2;
         qreal dy = 0;
         if (st.vAlign == VAlign::Bottom)
-            dy = box.height() - s.height;
+            dy = box.height() - h;
         else if (st.vAlign == VAlign::Center)
-            dy = (box.height() - s.height) / 2;
-        if (s.height > box.height() && st.wordWrap)
+            dy = (box.height() - h) / 2;
+        if (h > box.height() && t.wrapWidth > 0)
             dy = 0; // a wrapped text too tall for its cell shows its first lines
         const QPointF origin = box.topLeft() + QPointF(dx, dy);
-        const QRectF inked(origin, QSizeF(st.wordWrap ? wrapWidth : s.width, s.height));
-        const bool clip = !clipRect.contains(inked);
-        if (clip) {
-            p.save();
-            p.setClipRect(clipRect, Qt::IntersectClip);
-        }
-        p.setPen(ink(st.foreColor.isValid() ? st.foreColor : QColor(Qt::black)));
-        drawRuns(p, origin, s, styleIndex);
-        if (st.underline) {
-            const QColor c = ink(st.foreColor.isValid() ? st.foreColor : QColor(Qt::black));
-            for (const SheetTextShaper::Shaped::Line &l : s.lines) {
-                const qreal y = origin.y() + l.baseline + s.underlinePos;
-                p.fillRect(QRectF(origin.x() + l.x, y, l.width, std::max(s.lineWidth, minLine)), c);
-            }
-        }
+        const QRectF clipRect = t.room.intersected(cellArea);
+        const bool clip = t.cut || !clipRect.contains(QRectF(origin, QSizeF(w, h)));
+        p.save();
         if (clip)
-            p.restore();
+            p.setClipRect(clipRect, Qt::IntersectClip);
+        p.translate(origin);
+        p.scale(f, f);
+        const QColor colour = ink(st.foreColor.isValid() ? st.foreColor : QColor(Qt::black));
+        p.setPen(colour);
+        drawRuns(p, QPointF(0, 0), s, t.style);
+        if (st.underline) {
+            for (const SheetTextShaper::Shaped::Line &l : s.lines)
+                p.fillRect(QRectF(l.x, l.baseline + s.underlinePos, l.width, std::max(s.lineWidth, minLine / f)),
+                           colour);
+        }
+        p.restore();
     }
 
     void drawTexts(QPainter &p)
     {
-        const size_t nr = visRows.size(), nc = visCols.size();
-        for (size_t vr = 0; vr < nr; ++vr) {
-            const int r = visRows[vr];
-            for (const SheetCellText &t : sheet.rowTexts(r)) {
-                if (t.col < firstCol || t.col > lastCol)
-                    continue;
-                const int vc = colIndex[size_t(t.col - firstCol)];
-                if (vc < 0 || cover[vr * nc + size_t(vc)] >= 0)
-                    continue;
-                const quint32 si = sheet.cellStyleIndex(t.col, r);
-                const SheetStyle &st = sheet.style(si);
-                const QRectF rect = cellRect(int(vr), vc);
-                if (st.type == CellType::CheckBox) {
-                    drawCheckBox(p, rect, st, t.text.trimmed() == QLatin1String("1"));
-                    continue;
-                }
-                const QString text = visiblePart(sheet.displayText(t.col, r), si, st, rect);
-                if (text.isEmpty())
-                    continue;
-                QRectF clip = rect;
-                if (!st.wordWrap)
-                    clip = overflowRect(int(vr), vc, st, si, text, rect);
-                drawText(p, text, si, rect, clip);
-            }
-        }
-        for (const Block &b : blocks) {
-            const QRectF rect = blockRect(b);
-            if (b.columnRun) {
-                const quint32 si = sheet.cellStyleIndex(b.col, b.row);
-                drawText(p, visiblePart(b.text, si, sheet.style(si), rect), si, rect, rect.intersected(cellArea));
-                continue;
-            }
-            const quint32 si = sheet.cellStyleIndex(b.col, b.row);
-            const SheetStyle &st = sheet.style(si);
-            if (st.type == CellType::CheckBox) {
-                drawCheckBox(p, rect, st, sheet.cellText(b.col, b.row).trimmed() == QLatin1String("1"));
-                continue;
-            }
-            const QString text = visiblePart(sheet.displayText(b.col, b.row), si, st, rect);
-            if (!text.isEmpty())
-                drawText(p, text, si, rect, rect.intersected(cellArea));
-        }
-    }
-
-    // The part of a long text that can show in rect (a one-line text may run
-    // on over empty neighbours across the printed area).
-    QString visiblePart(const QString &text, quint32 si, const SheetStyle &st, const QRectF &rect)
-    {
-        const qreal width = st.wordWrap ? rect.width() : std::max(rect.width(), cellArea.width());
-        return shaper.visiblePart(text, si, st.wordWrap, st.hAlign, width, rect.height());
-    }
-
-    // Where a one-line text wider than its cell is clipped.
-    QRectF overflowRect(int vr, int vc, const SheetStyle &st, quint32 si, const QString &text, const QRectF &rect)
-    {
-        const SheetTextShaper::Shaped &s = shaper.shape(si, text, 0, st.hAlign);
-        return runOnRect(vr, vc, st.hAlign, s.width + 2 * PadX, rect);
+        SheetFit::forEachText(*this, shaper, [&](const SheetFit::Placed &t) {
+            if (t.checkBox)
+                drawCheckBox(p, t.rect, sheet.style(t.style), t.text.trimmed() == QLatin1String("1"));
+            else
+                drawText(p, t);
+        });
     }
 
     void drawHeaderCell(QPainter &p, const QRectF &rect, const QString &text)
@@ -491,7 +442,30 @@ struct SheetRenderer::Impl : SheetPageGrid
             drawHeaderCell(p, QRectF(pr.left(), pr.top(), hw, hh), QString());
     }
 
-    void drawHeaderFooter(QPainter &p)
+    // A header or footer line as printed on page index: "&P" becomes the
+    // page's number within its section (a letter's pages) and "&N" the
+    // section's page count, as in the header codes of spreadsheets; "&&" is
+    // one ampersand.
+    QString headerFooterText(const QString &text, int index) const
+    {
+        if (!text.contains(u'&'))
+            return text;
+        const PageLayout::SectionPage sp = layout.sectionPage(index);
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (text.at(i) == u'&' && (next == u'P' || next == u'N' || next == u'&')) {
+                out += next == u'P' ? QString::number(sp.number)
+                                    : next == u'N' ? QString::number(sp.count) : QStringLiteral("&");
+                ++i;
+            } else {
+                out += text.at(i);
+            }
+        }
+        return out;
+    }
+
+    void drawHeaderFooter(QPainter &p, int index)
     {
         const SheetPrintSettings &ps = layout.settings();
         const QRect pr = layout.printableRect();
@@ -504,8 +478,8 @@ struct SheetRenderer::Impl : SheetPageGrid
             p.setPen(ink(QColor(Qt::black)));
             drawRuns(p, origin, s, headerStyle);
         };
-        line(ps.header, 0, pr.top());
-        line(ps.footer, pr.bottom() + 1, paper.height());
+        line(headerFooterText(ps.header, index), 0, pr.top());
+        line(headerFooterText(ps.footer, index), pr.bottom() + 1, paper.height());
     }
 
     void render(QPainter &p, int index)
@@ -553,7 +527,7 @@ struct SheetRenderer::Impl : SheetPageGrid
             p.setBrush(Qt::NoBrush);
             p.drawRect(outer);
         }
-        drawHeaderFooter(p);
+        drawHeaderFooter(p, index);
         p.restore();
     }
 };

@@ -102,6 +102,20 @@ std::vector<int> Sheet::pageBreakRows() const
     return rows;
 }
 
+bool Sheet::rowBreakContinues(int row) const
+{
+    return row >= 0 && row <= rowCount() && (d.rows[size_t(row)].flags & RowBreakContinues);
+}
+
+void Sheet::setRowBreakContinues(int row, bool on)
+{
+    if (const auto t = targets(row, rowCount(), 1)) {
+        for (int r = t->first; r <= t->last; ++r)
+            setFlag(d.rows[size_t(r)].flags, RowBreakContinues, on);
+        emitRows(t->first, t->last);
+    }
+}
+
 int Sheet::rowItemData(int row) const
 {
     return row >= 0 && row <= rowCount() ? d.rows[size_t(row)].itemData : 0;

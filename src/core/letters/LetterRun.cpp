@@ -2,7 +2,10 @@
 
 #include "data/Database.h"
 #include "data/Statements.h"
+#include "grid/PageLayout.h"
 #include "grid/Sheet.h"
+#include "grid/SheetFit.h"
+#include "letters/LetterPager.h"
 #include "letters/MergeMaps.h"
 #include "letters/RecordFields.h"
 #include "letters/RunSteps.h"
@@ -16,6 +19,34 @@ namespace {
 constexpr int LetterExtraColumns = 1;
 constexpr double LetterLastColumnUnits = 4.0;
 
+// What heads the continuation pages of a letter.
+QString counterpartyHeading()
+{
+    return QStringLiteral("编号：{发函编号}　　{客户名称}（续）");
+}
+
+QString bankHeading()
+{
+    return QStringLiteral("编号：{发函编号}　　致：{客户名称}（续）");
+}
+
+// Makes a finished letter print whole: its rows as tall as their wrapped
+// texts, and split over pages that say whose they are when it is longer
+// than one.
+struct LetterFitting
+{
+    SheetFit::RowGrower rows;
+    LetterPager pager;
+
+    explicit LetterFitting(Sheet &sheet) : rows(sheet), pager(PageLayout(sheet).cellAreaHeight()) {}
+
+    Result<> fit(TemplateBlock &block, int first, const std::vector<LetterPager::Table> &tables, const QString &heading)
+    {
+        rows.grow(first, block.rowsInUse());
+        return pager.paginate(block, first, tables, heading);
+    }
+};
+
 QString emptyTemplateText()
 {
     return QStringLiteral("信件模版没有任何行，无法生成信件。");
@@ -23,6 +54,7 @@ QString emptyTemplateText()
 
 RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
 {
+    LetterFitting fitting(block.sheet());
     Recordset rs = db.openRecordset(LetterRun::counterpartyQuery());
     if (!rs.isOpen())
         return RunResult::failure(rs.openResult().errorText());
@@ -38,6 +70,10 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
             return appended.error();
         if (!firstLetter)
             block.sheet().setRowPageBreak(block.lastCopyStart(), true);
+        const Result<> fitted =
+            fitting.fit(block, block.lastCopyStart(), {}, maps.MergeText(counterpartyHeading()));
+        if (!fitted)
+            return fitted.error();
         ++made;
     }
     return made;
@@ -98,6 +134,7 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
     const QString loanMarker = LetterRun::loanMarker();
     int idColumn = -1;
     int made = 0;
+    LetterFitting fitting(sheet);
     int n = 0;
     for (; !banks.eof(); banks.moveNext()) {
         ++n;
@@ -121,6 +158,7 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
         const int d = std::max(1, deposits.recordCount());
         const int l = std::max(1, loans.recordCount());
         bankFields.fill(maps.record(), banks, n);
+        const QString heading = maps.MergeText(bankHeading());
 
         // One row per deposit and loan line; the template has one of each.
         const int extra = d + l - 2;
@@ -156,6 +194,15 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
             if (!r)
                 return RunResult::failure(r.errorText());
         }
+        // Each table's header is the row above its first line.
+        std::vector<LetterPager::Table> tables;
+        if (depositRow > 0)
+            tables.push_back({depositRow - 1, depositRow, depositRow + d - 1});
+        if (loanRow > 0)
+            tables.push_back({loanRow - 1, loanRow, loanRow + l - 1});
+        const Result<> fitted = fitting.fit(block, block.lastCopyStart(), tables, heading);
+        if (!fitted)
+            return RunResult::failure(fitted.errorText());
     }
     return made;
 }

@@ -70,6 +70,16 @@ Result<> TemplateBlock::appendCopy(int extraRows, const MergeMaps &maps)
     return {};
 }
 
+Result<> TemplateBlock::insertRows(int row, int count)
+{
+    const qint64 end = qint64(m_rows) + count;
+    if (end > Sheet::MaxRows || !m_sheet.setRowCount(int(std::max<qint64>(end, m_sheet.rowCount()))))
+        return Result<>::failure(tooManyRowsText());
+    m_sheet.insertRows(row, count);
+    m_rows = int(end);
+    return {};
+}
+
 void TemplateBlock::mergeRow(int row, const MergeMaps &maps)
 {
     const std::vector<SheetCellText> texts = m_sheet.rowTexts(row);

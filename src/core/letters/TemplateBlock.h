@@ -36,6 +36,9 @@ public:
     // the template's spans, every cell passed through the merge. Fails when
     // the sheet cannot grow that far or the run has merged too much text.
     Result<> appendCopy(int extraRows, const MergeMaps &maps);
+    // Inserts count empty rows at row, inside the last copy, which grows by
+    // them. Fails when the sheet cannot hold more rows.
+    Result<> insertRows(int row, int count);
     // First row of the last copy.
     int lastCopyStart() const { return m_lastStart; }
 

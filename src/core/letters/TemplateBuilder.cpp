@@ -127,6 +127,15 @@ void finish(Sheet &s, const QList<int> &widths)
     s.setActiveCell(1, 1);
 }
 
+// Every page of a letter says which of its pages it is: the numbers count
+// the pages between two page breaks, the pages of one letter.
+void letterFooter(Sheet &s)
+{
+    SheetPrintSettings p = s.printSettings();
+    p.footer = QStringLiteral("第 &P 页 共 &N 页");
+    s.setPrintSettings(p);
+}
+
 // The reply section at the foot of a letter: two boxes side by side, the left
 // one to confirm, the right one to list differences; each with seal, date
 // and the person who handled it.
@@ -153,16 +162,17 @@ void replyBoxes(Writer &w, int l1, int l2, int r1, int r2, const QString &differ
     w.box(r1, top, r2, bottom);
 }
 
-// The firm's return address, post code, telephone, fax and contact person in
-// two rows across columns first to last: the address and the fax end at
-// column faxEnd, the telephone at column phoneEnd.
-void firmContacts(Writer &w, int height, int first, int phoneEnd, int faxEnd, int last, const Look &look)
+// The firm's return address across columns first to last on a row of its
+// own (wrapped: an address of forty characters takes a second line), then
+// post code, telephone, fax and contact person side by side, the post code
+// and telephone ending at columns zipEnd and phoneEnd, the fax at faxEnd.
+void firmContacts(Writer &w, int height, int first, int zipEnd, int phoneEnd, int faxEnd, int last, const Look &look)
 {
     w.row(height);
-    w.put(first, faxEnd, QStringLiteral("回函地址：{事务所地址}"), look);
-    w.put(faxEnd + 1, last, QStringLiteral("邮政编码：{事务所邮编}"), look);
+    w.put(first, last, QStringLiteral("回函地址：{事务所地址}"), look.wrappedCell());
     w.row(height);
-    w.put(first, phoneEnd, QStringLiteral("电话：{事务所电话}"), look);
+    w.put(first, zipEnd, QStringLiteral("邮政编码：{事务所邮编}"), look);
+    w.put(zipEnd + 1, phoneEnd, QStringLiteral("电话：{事务所电话}"), look);
     w.put(phoneEnd + 1, faxEnd, QStringLiteral("传真：{事务所传真}"), look);
     w.put(faxEnd + 1, last, QStringLiteral("联系人：{事务所联系人}"), look);
 }
@@ -222,7 +232,7 @@ Sheet counterpartyLetter()
     w.row(760);
     w.put(1, 8, QStringLiteral("企业询证函"), Look{Kai, 22, true, HAlign::Center});
     w.row(460);
-    w.put(1, 8, QStringLiteral("{客户名称}："), body.bolded());
+    w.put(1, 8, QStringLiteral("{客户名称}："), body.bolded().wrappedCell());
     w.row(1800);
     w.put(1, 8,
           QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
@@ -231,7 +241,7 @@ Sheet counterpartyLetter()
                          "如有不符，请在“信息不符”处列明不符的项目和金额。如存在与本公司有关的其他往来事项，"
                          "也请一并注明。回函请直接寄至{事务所名称}。"),
           body.wrapped());
-    firmContacts(w, 380, 1, 3, 5, 8, body.withSize(10.5));
+    firmContacts(w, 380, 1, 2, 4, 6, 8, body.withSize(10.5));
     w.row(240);
     w.row(420);
     w.put(1, 5, QStringLiteral("1．本公司与贵公司的往来款项列示如下："), body);
@@ -242,7 +252,7 @@ Sheet counterpartyLetter()
     w.row(640);
     w.tableRow(columns, {"{截止日期}", "{应收款数}", "{应付款数}", "{备注}"},
                {table.aligned(HAlign::Center), table.aligned(HAlign::Right), table.aligned(HAlign::Right),
-                table.aligned(HAlign::Center)});
+                table.wrappedCell().aligned(HAlign::Center)});
     w.row(240);
     w.row(420);
     w.put(1, 8, QStringLiteral("2．其他事项："), body);
@@ -264,6 +274,7 @@ Sheet counterpartyLetter()
                QStringLiteral("（公司盖章）"), QStringLiteral("经办人："), body, 720);
 
     finish(s, {1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300});
+    letterFooter(s);
     return s;
 }
 
@@ -284,7 +295,7 @@ Sheet bankLetter()
     w.row(700);
     w.put(2, 10, QStringLiteral("银行询证函"), Look{Kai, 22, true, HAlign::Center});
     w.row(400);
-    w.put(2, 10, QStringLiteral("致：{客户名称}"), body.withSize(12).bolded());
+    w.put(2, 10, QStringLiteral("致：{客户名称}"), body.withSize(12).bolded().wrappedCell());
     w.row(1500);
     w.put(2, 10,
           QStringLiteral("　　{公司名称}（以下简称“本公司”）聘请的{事务所名称}正在对本公司截至{截止日期}的财务报表"
@@ -293,7 +304,7 @@ Sheet bankLetter()
                          "签章证明；如有不符，请在“信息不符”处列明不符的项目和具体内容。第3至14项请贵行根据记录如实"
                          "填写，如无相关业务，请在该项填写“/”。回函请直接寄至{事务所名称}。"),
           body.wrapped());
-    firmContacts(w, 340, 2, 4, 7, 10, body);
+    firmContacts(w, 340, 2, 3, 5, 8, 10, body);
     w.row(360);
     w.put(2, 10, QStringLiteral("截至{截止日期}，本公司与贵行相关的信息列示如下："), body);
 
@@ -353,6 +364,7 @@ Sheet bankLetter()
                QStringLiteral("（银行盖章）"), QStringLiteral("经办人：　　　　　复核人："), body, 480);
 
     finish(s, {300, 1500, 1000, 1300, 1100, 1100, 800, 1000, 1100, 1200});
+    letterFooter(s);
     return s;
 }
 

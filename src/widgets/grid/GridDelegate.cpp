@@ -263,10 +263,14 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         int flags = int(SheetModel::alignment(st));
         flags |= st.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
         const QRect inner = textRect.adjusted(left, 1, -right, -2);
-        // A line that does not fit ends with an ellipsis (its tool tip shows it
+        // A line that does not fit is made smaller, as on paper, and what
+        // still does not fit ends with an ellipsis (its tool tip shows it
         // whole) rather than being cut where the cell ends.
-        if (!st.wordWrap)
-            text = SheetModel::fittedText(fontFor(styleIndex), text, inner.width());
+        if (!st.wordWrap) {
+            const QFont font = SheetModel::shrunkFont(fontFor(styleIndex), text, inner.width());
+            painter->setFont(font);
+            text = SheetModel::fittedText(font, text, inner.width());
+        }
         painter->drawText(inner, flags, text);
         painter->restore();
     }

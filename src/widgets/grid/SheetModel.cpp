@@ -3,11 +3,13 @@
 #include "grid/GridClipboard.h"
 #include "grid/NumberFormat.h"
 #include "grid/Sheet.h"
+#include "grid/SheetFit.h"
 #include "grid/SheetNotifier.h"
 
 #include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 SheetModel::SheetModel(Sheet *sheet, QObject *parent) : QAbstractTableModel(parent), m_sheet(sheet)
 {
@@ -224,6 +226,20 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
     default:
         return false;
     }
+}
+
+QFont SheetModel::shrunkFont(const QFont &font, const QString &text, int width)
+{
+    const qreal need = QFontMetricsF(font).horizontalAdvance(text);
+    if (need <= width || need <= 0)
+        return font;
+    const qreal scale = std::max<qreal>(SheetFit::MinScale, width / need);
+    QFont f = font;
+    if (font.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    else
+        f.setPointSizeF(font.pointSizeF() * scale);
+    return f;
 }
 
 QString SheetModel::fittedText(const QFont &font, const QString &text, int width)

@@ -68,6 +68,9 @@ public:
     void setTextWidthProvider(std::function<int(int col, int row)> provider) { m_textWidth = std::move(provider); }
     // The text as one line in width pixels of font: whole when it fits,
     // else cut with an ellipsis.
+    // The font made smaller, down to the least size printing allows, so that
+    // a one-line text fits width pixels, as the printed page shrinks it.
+    static QFont shrunkFont(const QFont &font, const QString &text, int width);
     static QString fittedText(const QFont &font, const QString &text, int width);
 
     // Qt alignment flags of a cell style.
