@@ -8,7 +8,8 @@ bool CliArguments::asksForHelp(const QStringList &args)
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
 
-Result<CliArguments> CliArguments::parse(const QStringList &args, const QStringList &allowed)
+Result<CliArguments> CliArguments::parse(const QStringList &args, const QStringList &allowed,
+                                         const QStringList &required)
 {
     CliArguments a;
     for (int i = 1; i < args.size(); ++i) {
@@ -54,10 +55,10 @@ Result<CliArguments> CliArguments::parse(const QStringList &args, const QStringL
     if (a.accountSet.isEmpty()) {
         return Failure{QStringLiteral("缺少帐套文件。")};
     }
-    if (!a.options.contains(QStringLiteral("--kind"))) {
+    if (required.contains(QStringLiteral("--kind")) && !a.options.contains(QStringLiteral("--kind"))) {
         return Failure{QStringLiteral("缺少 --kind（receivable 或 bank）。")};
     }
-    if (!a.options.contains(QStringLiteral("--out"))) {
+    if (required.contains(QStringLiteral("--out")) && !a.options.contains(QStringLiteral("--out"))) {
         return Failure{QStringLiteral("缺少 --out（要写入的文件）。")};
     }
     return a;

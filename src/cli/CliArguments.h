@@ -11,7 +11,8 @@
 // What the tavohz-cli commands share: after the command word, one account set
 // and options given as "--name value" or "--name=value", each at most once and
 // never empty; "--kind" is receivable or bank; "--kind" and "--out" must be
-// given. The messages are the program's own, for standard error.
+// given unless a command says otherwise. The messages are the program's own,
+// for standard error.
 struct CliArguments
 {
     QString accountSet;
@@ -20,9 +21,12 @@ struct CliArguments
 
     // "--help" or "-h" anywhere.
     static bool asksForHelp(const QStringList &args);
-    // Reads args[1..]; allowed: the option names the command takes, "--kind"
-    // and "--out" among them. Fails with the reason on wrong usage.
-    static Result<CliArguments> parse(const QStringList &args, const QStringList &allowed);
+    // Reads args[1..]; allowed: the option names the command takes; required:
+    // those of "--kind" and "--out" that must be given. Fails with the reason
+    // on wrong usage.
+    static Result<CliArguments> parse(const QStringList &args, const QStringList &allowed,
+                                      const QStringList &required = {QStringLiteral("--kind"),
+                                                                     QStringLiteral("--out")});
     // Why out cannot be written (a folder, one of the inputs itself); "" when it can.
     static QString outputProblem(const QString &out, const QStringList &inputs);
 };

@@ -1,5 +1,7 @@
-// tavohz-cli: letters, envelopes and control sheets of an account set, without a window.
+// tavohz-cli: letters, envelopes, control sheets and the check before sending of an
+// account set, without a window.
 #include "base/AppIdentity.h"
+#include "cli/CheckCli.h"
 #include "cli/ControlCli.h"
 #include "cli/LettersCli.h"
 
@@ -35,5 +37,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.first() == ControlCli::commandName())
         return ControlCli::run(args, out, err);
+    if (!args.isEmpty() && args.first() == CheckCli::commandName())
+        return CheckCli::run(args, out, err);
     return LettersCli::run(args, out, err);
 }

@@ -44,4 +44,10 @@ public:
     virtual void SetBankInputLoan() = 0;
     virtual void WLPrintLetter() = 0;
     virtual void toolBankPrintLetter() = 0;
+
+    // Opens the input window that shows a row of the open account set's table
+    // ("Project", "Client", "ARAP", "BankSaving", "BankLoan") and puts the
+    // cursor on the row whose key is recordId, in field's column when given
+    // (recordId 0: the window alone). False when there is no such window or row.
+    virtual bool openRecord(const QString &table, qint64 recordId, const QString &field) = 0;
 };

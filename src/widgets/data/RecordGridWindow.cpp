@@ -247,6 +247,28 @@ void RecordGridWindow::deleteActiveRow()
             return void(spdData->setActiveCell(spdData->activeColumn(), r));
 }
 
+bool RecordGridWindow::selectRecord(qint64 recordId, const QString &fieldName)
+{
+    const Sheet &sheet = spdData->sheet();
+    int col = 0;
+    const QList<FieldInfo> &fields = Data1.columns();
+    for (int i = 0; i < fields.size() && !fieldName.isEmpty(); ++i)
+        if (fields.at(i).name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            col = i + 1;
+    for (int c = 1; c <= sheet.columnCount() && (col < 1 || sheet.isColumnHidden(col)); ++c)
+        col = c;
+    for (int r = 1; r <= lastRecordRow(); ++r) {
+        bool isNumber = false;
+        if (sheet.isRowHidden(r) || sheet.cellText(1, r).toLongLong(&isNumber) != recordId || !isNumber)
+            continue;
+        spdData->setActiveCell(col, r);
+        spdData->scrollToCell(col, r);
+        spdData->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Filling and saving
 

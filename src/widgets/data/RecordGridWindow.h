@@ -72,6 +72,11 @@ public:
     // step all save through here.
     virtual bool SaveData();
 
+    // Puts the cursor on the record whose key (column 1) is recordId, in the
+    // column of fieldName (else the first column shown), scrolled into view,
+    // and gives the grid the focus. False when no row shown holds that record.
+    bool selectRecord(qint64 recordId, const QString &fieldName = QString());
+
     // Deletes the active row after the question (Delete key, cmdDelete).
     void deleteActiveRow();
     // The next step: the save question when there are changes, then, when

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 class Sheet;
 
@@ -12,6 +14,13 @@ namespace GridCommands {
 void Print(Sheet &sheet, QWidget *parent);
 // Opens the modal print preview of the sheet; returns when it is closed.
 void PrintPreview(Sheet &sheet, QWidget *parent);
+
+// Asked before a print goes ahead, with the window asking as the parent of
+// any question; false holds the print back.
+using PrintGate = std::function<bool(QWidget *parent)>;
+// The preview whose print button asks gate first; a print held back closes
+// the preview, back to the window that opened it.
+void PrintPreview(Sheet &sheet, QWidget *parent, const PrintGate &gate);
 // The save-as/export dialog "另存/导出" on the sheet.
 void SaveAs(Sheet &sheet, QWidget *parent);
 

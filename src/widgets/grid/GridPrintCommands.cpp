@@ -14,4 +14,9 @@ void PrintPreview(Sheet &sheet, QWidget *parent)
     frmPreview::ShowPreview(sheet, parent);
 }
 
+void PrintPreview(Sheet &sheet, QWidget *parent, const PrintGate &gate)
+{
+    frmPreview::ShowPreview(sheet, parent, gate);
+}
+
 } // namespace GridCommands

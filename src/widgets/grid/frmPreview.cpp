@@ -131,7 +131,13 @@ frmPreview::~frmPreview() = default;
 
 bool frmPreview::ShowPreview(Sheet &sheet, QWidget *parent)
 {
+    return ShowPreview(sheet, parent, {});
+}
+
+bool frmPreview::ShowPreview(Sheet &sheet, QWidget *parent, const std::function<bool(QWidget *)> &printGate)
+{
     frmPreview w(parent);
+    w.m_printGate = printGate;
     w.setWindowState(Qt::WindowMaximized);
     if (!w.bindSheet(sheet)) {
         Dialogs::show(parent, NothingToPreview, Dialogs::Icon::Information);
@@ -260,6 +266,10 @@ void frmPreview::buttonClicked(int index)
         return;
     switch (index) {
     case 0: // 打印
+        if (m_printGate && !m_printGate(this)) {
+            reject();
+            break;
+        }
         GridCommands::Print(*m_sheet, this);
         break;
     case 1: // 放大

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class PreviewWidget;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,9 @@ public:
     // closed. When the sheet has no printed page it says so and shows nothing
     // (false).
     static bool ShowPreview(Sheet &sheet, QWidget *parent);
+    // The same with a gate that the print button asks first (the preview as
+    // the parent of its questions); a print it holds back closes the preview.
+    static bool ShowPreview(Sheet &sheet, QWidget *parent, const std::function<bool(QWidget *)> &printGate);
 
     // What ShowPreview does before showing the window: binds the sheet (page
     // count, page list, page 1) and brings the zoom list in step with the
@@ -80,4 +85,5 @@ private:
     void layoutControls();
 
     Sheet *m_sheet = nullptr;
+    std::function<bool(QWidget *)> m_printGate;
 };

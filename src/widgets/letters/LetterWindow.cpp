@@ -35,6 +35,8 @@ constexpr int BottomGap = 60;       // below the sheets
 constexpr int NextRightGap = 60;    // cmdNext from the right edge
 constexpr int NextWidth = 1500;
 constexpr int NextHeight = 390;
+constexpr int CheckGap = 60;        // between cmdCheck and cmdNext
+constexpr int CheckWidth = 1500;
 
 const QString OpeningHint = QStringLiteral("如果必要，你可以先修改信件模版和信封模版，以符合您的要求");
 const QString SavedHint = QStringLiteral("模版修改已经保存");
@@ -57,6 +59,9 @@ LetterWindow::LetterWindow(const Design &design, QWidget *parent) : QWidget(pare
     cmdNext = new QPushButton(QStringLiteral("打印预览(&P)"), picBanner);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
     connect(cmdNext, &QPushButton::clicked, this, &LetterWindow::cmdNext_Click);
+    cmdCheck = new QPushButton(QStringLiteral("发函前检查"), picBanner);
+    cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
+    connect(cmdCheck, &QPushButton::clicked, this, &LetterWindow::cmdCheck_Click);
 
     TabStrip1 = new QTabBar(this);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -315,6 +320,9 @@ bool LetterWindow::Execute(const QString &sCmd, const QVariant &sPara)
 {
     if (sCmd == QLatin1String("Save")) {
         SaveTemplates();
+    } else if (selectedTab() == LetterContentTab
+               && (sCmd == QLatin1String("Print") || sCmd == QLatin1String("PrintPreview"))) {
+        printLetters(sCmd == QLatin1String("PrintPreview"));
     } else if (GridView *spread = visibleSpread()) {
         bool readOnly = false;
         mdlSpreadHelper::SpreadExecute(*spread, readOnly, sCmd, sPara);
@@ -473,6 +481,8 @@ void LetterWindow::layoutControls()
     picBanner->setGeometry(0, 0, w, bannerHeight);
     cmdNext->setGeometry(w - px(NextRightGap) - px(NextWidth), (bannerHeight - px(NextHeight)) / 2,
                          px(NextWidth), px(NextHeight));
+    cmdCheck->setGeometry(cmdNext->x() - px(CheckGap) - px(CheckWidth), cmdNext->y(), px(CheckWidth),
+                          px(NextHeight));
     const int tabTop = bannerHeight + px(TabGap);
     const int tabHeight = TabStrip1->sizeHint().height();
     TabStrip1->setGeometry(0, tabTop, w, tabHeight);

@@ -3,6 +3,7 @@
 #include "base/ChildWindow.h"
 #include "letters/LetterKind.h"
 #include "letters/MergeMaps.h"
+#include "letters/PrePrintCheck.h"
 
 #include <QPointer>
 #include <QSize>
@@ -11,6 +12,7 @@
 
 class BannerWidget;
 class GridView;
+class PrePrintCheckDialog;
 class QMdiSubWindow;
 class QPushButton;
 class QTabBar;
@@ -27,6 +29,10 @@ class cSpreadPainter;
 // written back only by "Save". On the output tabs the sheets receive the
 // generated letters and envelopes below their (then hidden) template rows;
 // going back to a template tab cuts the output away.
+//
+// Before letters go out the button "发函前检查" checks the account set and the
+// letters as they would print; printing the letters asks first when the
+// check finds something.
 class LetterWindow : public QWidget, public ChildWindow
 {
     Q_OBJECT
@@ -98,12 +104,27 @@ public:
     QString envelopeOpenPath() const;
     QString envelopeSavePath() const;
 
+    // --- the check before sending (LetterWindowCheck.cpp) ---------------------------
+    // The account set and the letters as they would print: on the tab
+    // "信件内容" the letters shown, elsewhere letters made from the template
+    // in the window (also when it is not saved yet).
+    Result<PrePrintFindings> checkLetters();
+    // The button: the findings listed, or a message that there are none.
+    void cmdCheck_Click();
+    // Asked before the letters print: true when nothing was found or the user
+    // prints anyway; false when the user goes back (the findings in held).
+    bool letterPrintGoesAhead(QWidget *parent, PrePrintFindings &held);
+    // The findings dialog, opened or brought up to date; null while none is open.
+    PrePrintCheckDialog *showFindings(const PrePrintFindings &findings);
+    PrePrintCheckDialog *checkDialog() const;
+
     // --- controls ------------------------------------------------------------------
     BannerWidget *picBanner = nullptr;
     QTabBar *TabStrip1 = nullptr;
     GridView *SpdData = nullptr;  // letter sheet
     GridView *SpdData2 = nullptr; // envelope sheet
     QPushButton *cmdNext = nullptr;
+    QPushButton *cmdCheck = nullptr;
 
     Sheet &letterSheet();
     Sheet &envelopeSheet();
@@ -130,6 +151,8 @@ private:
     void spd_KeyDown(GridView *spread, int key, bool &handled);
     void spd_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void cmdNext_Click();
+    // "Print" and "PrintPreview" of the letters, each print asking first.
+    void printLetters(bool preview);
 
     int px(int twips) const;
     bool saveSheet(const Sheet &sheet, const QString &path);
@@ -139,6 +162,7 @@ private:
     Design m_design;
     MergeMaps m_maps; // CollVar/CollVarName and CollField/CollFieldName
     QPointer<cSpreadPainter> m_painter;
+    QPointer<PrePrintCheckDialog> m_checkDialog;
     bool m_activeChild = false;
     bool m_switching = false;
     bool m_editedOutput = false;

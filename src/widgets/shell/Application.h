@@ -96,6 +96,10 @@ public:
     virtual void SetBankInputSaving();
     virtual void toolBankInputLoan();
     void SetBankInputLoan() override;
+    // The input window of a table's row: base information ("Project"), the
+    // counterparty or bank editor by the row's type ("Client"), the balance,
+    // deposit or loan input.
+    bool openRecord(const QString &table, qint64 recordId, const QString &field) override;
 
     // --- Letter windows (ApplicationLetters.cpp) ------------------------------
     void WLPrintLetter() override;

@@ -1,14 +1,17 @@
 // The data-entry windows: base information, master editors, balance inputs.
 // Each input window exists at most once (the master editor once per table,
-// filter and title) and is brought forward as it stands when opened again.
+// filter and title) and is brought forward as it stands when opened again;
+// a row of a table can be asked for, and the window opens on it.
 
 #include "shell/Application.h"
 
+#include "data/Database.h"
 #include "data/frmBankLoadInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmBaseInfHZ.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
+#include "data/Recordset.h"
 #include "data/Statements.h"
 #include "grid/GridView.h"
 #include "grid/Sheet.h"
@@ -127,4 +130,40 @@ void Application::SetBankInputLoan()
 {
     if (gDatabase)
         showSingle<frmBankLoadInput>(mainWindow(), true);
+}
+
+bool Application::openRecord(const QString &table, qint64 recordId, const QString &field)
+{
+    if (!gDatabase)
+        return false;
+    const auto is = [&table](const char *name) { return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    frmMain *main = mainWindow();
+    RecordGridWindow *window = nullptr;
+    if (is("Project")) {
+        SetBaseInfHZ();
+        return true;
+    } else if (is(Statements::TableARAP)) {
+        SetCustomerData();
+        window = main->findChildWindow<frmWLInput>();
+    } else if (is(Statements::TableBankSaving)) {
+        SetBankInputSaving();
+        window = main->findChildWindow<frmBankSavingInput>();
+    } else if (is(Statements::TableBankLoan)) {
+        SetBankInputLoan();
+        window = main->findChildWindow<frmBankLoadInput>();
+    } else if (is(Statements::TableClient)) {
+        // The counterparty or the bank editor, by the row's type.
+        Recordset rs = gDatabase->openRecordset(QString::fromUtf8(Statements::SelectClientType), {recordId});
+        const bool bank = rs.isOpen() && !rs.eof() && rs.value(0).toInt() == 1;
+        if (bank)
+            SetBank();
+        else
+            SetCustomer();
+        const QString filter =
+            QString::fromLatin1(bank ? Statements::BankFilter : Statements::CounterpartyFilter);
+        window = main->findChildWindow<frmRSEdit>([&filter](frmRSEdit *w) { return w->TableFilter == filter; });
+    }
+    if (!window)
+        return false;
+    return recordId <= 0 || window->selectRecord(recordId, field);
 }
