@@ -10,6 +10,11 @@ PACKAGES=(
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   poppler-utils unzip xvfb xauth openbox xdotool
   clang libclang-rt-14-dev
+  # LibreOffice without its windows: the export tests print our workbooks
+  # with it (soffice --headless --convert-to pdf). About 200 MB, two minutes.
+  # Carlito is what it shows for Calibri, the workbooks' standard font, whose
+  # digit width sets the column widths: without it the columns come out wider.
+  libreoffice-calc-nogui fonts-crosextra-carlito
 )
 
 missing=()

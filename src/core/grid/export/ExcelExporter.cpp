@@ -1,6 +1,8 @@
 #include "grid/export/ExcelExporter.h"
 
 #include "base/Units.h"
+#include "grid/export/ExcelCellValue.h"
+#include "grid/export/ExcelPageSetup.h"
 #include "grid/export/ExportArea.h"
 #include "grid/export/ExportFile.h"
 #include "grid/export/XlsxCheck.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -148,14 +151,13 @@ public:
         const int captionRows = m_area.hasCaptions() ? 1 : 0;
         const auto parts = ExcelExporter::worksheetRows(m_sheet, m_area.lastRow(), captionRows);
         m_breaks.resize(parts.size());
-        const std::vector<int> breaks = m_sheet.pageBreakRows();
         std::vector<Merge> carried;
         for (size_t i = 0; i < parts.size(); ++i) {
             const QByteArray name = "Sheet" + QByteArray::number(qulonglong(i + 1));
             lxw_worksheet *ws = workbook_add_worksheet(m_workbook, name.constData());
             if (!ws)
                 return LXW_ERROR_CREATING_TMPFILE; // constant-memory worksheets live in temporary files
-            setUp(ws, parts[i], breaks, m_breaks[i], captionRows);
+            setUp(ws, parts[i], m_breaks[i], captionRows);
             if (lxw_error e = writeRows(ws, parts[i], captionRows, carried))
                 return e;
         }
@@ -242,12 +244,9 @@ private:
         return m_captionFormat;
     }
 
-    void setUp(lxw_worksheet *ws, const ExcelExporter::WorksheetRows &part, const std::vector<int> &breaks,
-               std::vector<lxw_row_t> &breakRows, int captionRows)
+    void setUp(lxw_worksheet *ws, const ExcelExporter::WorksheetRows &part, std::vector<lxw_row_t> &breakRows,
+               int captionRows)
     {
-        const SheetPrintSettings &print = m_sheet.printSettings();
-        const SheetDisplaySettings &display = m_sheet.displaySettings();
-
         for (int c = 1; c <= m_area.lastColumn(); ++c) {
             lxw_row_col_options options{};
             options.hidden = m_sheet.isColumnHidden(c) ? LXW_TRUE : LXW_FALSE;
@@ -257,38 +256,7 @@ private:
         }
         if (m_sheet.defaultRowHeight() != Sheet::DefaultRowHeight)
             worksheet_set_default_row(ws, Units::twipsToPoints(m_sheet.defaultRowHeight()), LXW_FALSE);
-
-        worksheet_set_paper(ws, 9); // A4
-        if (print.orientation == PrintOrientation::Landscape)
-            worksheet_set_landscape(ws);
-        else
-            worksheet_set_portrait(ws);
-        worksheet_set_margins(ws, print.marginLeft / double(Units::TwipsPerInch),
-                              print.marginRight / double(Units::TwipsPerInch),
-                              print.marginTop / double(Units::TwipsPerInch),
-                              print.marginBottom / double(Units::TwipsPerInch));
-        // Grid lines show as on our screen, and print when the sheet prints
-        // them and shows them (a letter sheet shows none).
-        const bool screenGrid = display.showHorizontalGridLines || display.showVerticalGridLines;
-        uint8_t grid = LXW_HIDE_ALL_GRIDLINES;
-        if (screenGrid)
-            grid |= LXW_SHOW_SCREEN_GRIDLINES;
-        if (screenGrid && print.printGrid)
-            grid |= LXW_SHOW_PRINT_GRIDLINES;
-        worksheet_gridlines(ws, grid);
-        if (captionRows > 0)
-            worksheet_repeat_rows(ws, 0, lxw_row_t(captionRows - 1));
-
-        // Manual breaks: the zero-based worksheet row that starts the new page,
-        // in a zero-ended list that must live until the workbook is closed.
-        breakRows.clear();
-        for (auto it = std::upper_bound(breaks.begin(), breaks.end(), part.first);
-             it != breaks.end() && *it <= part.last; ++it)
-            breakRows.push_back(lxw_row_t(*it - part.first + captionRows));
-        if (!breakRows.empty()) {
-            breakRows.push_back(0);
-            worksheet_set_h_pagebreaks(ws, breakRows.data());
-        }
+        ExcelPageSetup::apply(ws, m_sheet, {part.first, part.last, m_area.lastColumn(), captionRows}, breakRows);
     }
 
     lxw_error writeRows(lxw_worksheet *ws, const ExcelExporter::WorksheetRows &part, int captionRows,
@@ -374,39 +342,62 @@ private:
                         return e;
                 continue;
             }
-            const QString &text = texts[t].text;
-            const SheetStyle &style = m_sheet.style(index);
-            lxw_error e = LXW_NO_ERROR;
-            if (style.type == CellType::Number) {
-                if (const auto value = NumberFormat::parse(text)) {
-                    e = worksheet_write_number(ws, xr, xc, *value, format(index, false));
-                    if (e)
-                        return e;
-                    continue;
-                }
-            } else if (style.type == CellType::Date) {
-                const QDate date = m_sheet.cellDate(c, r);
-                if (date.isValid()) {
-                    lxw_datetime dt{date.year(), date.month(), date.day(), 0, 0, 0.0};
-                    e = worksheet_write_datetime(ws, xr, xc, &dt, format(index, false));
-                    if (e)
-                        return e;
-                    continue;
-                }
-            }
-            // Excel shows line breaks inside a cell only when it wraps.
-            const bool wrap = !style.wordWrap && text.contains(u'\n');
-            e = worksheet_write_string(ws, xr, xc, utf8(text, m_text), format(index, wrap));
-            if (e)
+            if (lxw_error e = writeText(ws, xr, xc, c, r, texts[t].text, index))
                 return e;
         }
         return LXW_NO_ERROR;
+    }
+
+    // A cell's text: as a number or a date where the cell holds one (number
+    // and date cells by their type, plain cells by ExcelCellValue), otherwise
+    // as text.
+    lxw_error writeText(lxw_worksheet *ws, lxw_row_t xr, lxw_col_t xc, int c, int r, const QString &text,
+                        quint32 index)
+    {
+        const SheetStyle &style = m_sheet.style(index);
+        if (style.type == CellType::Number) {
+            if (const auto value = NumberFormat::parse(text))
+                return worksheet_write_number(ws, xr, xc, *value, format(index, false));
+        } else if (style.type == CellType::Date) {
+            if (const QDate date = m_sheet.cellDate(c, r); date.isValid())
+                return writeDate(ws, xr, xc, date, format(index, false));
+        } else if (const auto amount = ExcelCellValue::amount(text, style)) {
+            const QString amountFormat = QString::fromLatin1(ExcelCellValue::AmountFormat);
+            return worksheet_write_number(ws, xr, xc, *amount, valueFormat(index, CellType::Number, amountFormat));
+        } else if (const auto date = ExcelCellValue::date(text, style)) {
+            return writeDate(ws, xr, xc, date->date, valueFormat(index, CellType::Date, date->format));
+        }
+        // Excel shows line breaks inside a cell only when it wraps.
+        const bool wrap = !style.wordWrap && text.contains(u'\n');
+        return worksheet_write_string(ws, xr, xc, utf8(text, m_text), format(index, wrap));
+    }
+
+    static lxw_error writeDate(lxw_worksheet *ws, lxw_row_t xr, lxw_col_t xc, QDate date, lxw_format *f)
+    {
+        lxw_datetime dt{date.year(), date.month(), date.day(), 0, 0, 0.0};
+        return worksheet_write_datetime(ws, xr, xc, &dt, f);
+    }
+
+    // The format of a plain cell's style turned into a number or date cell's
+    // with the given format, made once per workbook.
+    lxw_format *valueFormat(quint32 index, CellType type, const QString &valueFormat)
+    {
+        const QString key = QString::number(index) + u'|' + QString::number(int(type)) + u'|' + valueFormat;
+        lxw_format *&slot = m_valueFormats[key];
+        if (!slot) {
+            SheetStyle style = m_sheet.style(index);
+            style.type = type;
+            (type == CellType::Date ? style.dateFormat : style.numberFormat) = valueFormat;
+            slot = makeFormat(style, false);
+        }
+        return slot;
     }
 
     const Sheet &m_sheet;
     const ExportArea &m_area;
     lxw_workbook *m_workbook = nullptr;
     std::vector<lxw_format *> m_formats; // per style index: plain, with forced wrap
+    QHash<QString, lxw_format *> m_valueFormats; // plain cells' formats as number or date cells
     lxw_format *m_captionFormat = nullptr;
     std::vector<quint32> m_columnStyles;
     std::vector<std::vector<lxw_row_t>> m_breaks; // per worksheet, alive until closing

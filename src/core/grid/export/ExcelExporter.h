@@ -7,11 +7,14 @@
 // An Excel workbook (Office Open XML, .xlsx) written with libxlsxwriter, so
 // that a sheet opened in Excel, WPS or LibreOffice looks and prints like ours:
 // texts (number cells as numbers with their number format, date cells as
-// dates), fonts, colours, alignments, word wrap, borders, merged ranges,
-// column widths, row heights, hidden rows and columns, manual page breaks,
-// margins, orientation (A4 paper) and grid lines. The captions, when the
-// sheet has any, are the first row of every worksheet and repeat on every
-// printed page.
+// dates, and in plain cells the amounts and dates a letter merge wrote: see
+// ExcelCellValue), fonts, colours, alignments, word wrap, borders, merged
+// ranges, column widths, row heights, hidden rows and columns, and the page
+// setup of ExcelPageSetup: paper, orientation, margins, grid lines, the
+// exported cells as print area, the width fitted to the paper and the manual
+// page breaks, so that each letter prints on a page of its own. The
+// captions, when the sheet has any, are the first row of every worksheet and
+// repeat on every printed page.
 //
 // The first worksheet is "Sheet1". Excel keeps at most 1,023 manual page
 // breaks per worksheet (and libxlsxwriter drops the rest without a word), at

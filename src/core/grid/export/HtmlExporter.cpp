@@ -2,13 +2,16 @@
 
 #include "grid/export/ExportArea.h"
 #include "grid/export/ExportFile.h"
+#include "grid/export/ExportPaper.h"
 #include "grid/export/Markup.h"
 #include "grid/Sheet.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSizeF>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -113,31 +116,58 @@ StyleClasses styleClasses(const Sheet &sheet, const ExportArea &area)
     return out;
 }
 
-// Everything before the first row: the style sheet, the column widths and
-// the captions.
-QString pageHead(const Sheet &sheet, const ExportArea &area, const StyleClasses &classes, const QString &title)
+// The printed page as ours: the sheet's paper in its orientation, and its
+// margins; the body's own margin is for the screen only.
+QString pageRule(const Sheet &sheet)
 {
-    const auto &columns = area.shownColumns();
-    int tableWidth = 0;
-    for (int col : columns)
-        tableWidth += sheet.columnWidth(col);
+    const SheetPrintSettings &print = sheet.printSettings();
+    QSizeF size = ExportPaper::of(sheet).size(QPageSize::Millimeter);
+    if (print.orientation == PrintOrientation::Landscape)
+        size.transpose();
+    return QStringLiteral("@page { size: %1mm %2mm; margin: %3 %4 %5 %6; }\n"
+                          "@media print { body { margin: 0; } }\n")
+        .arg(QString::number(size.width(), 'g', 6), QString::number(size.height(), 'g', 6),
+             Markup::points(print.marginTop), Markup::points(print.marginRight), Markup::points(print.marginBottom),
+             Markup::points(print.marginLeft));
+}
 
+// Everything before the first table: the style sheet. A table of its own
+// holds each printed page after the first and begins a new printed page;
+// its captions (the page's header row) only print.
+QString pageHead(const Sheet &sheet, const StyleClasses &classes, const QString &title)
+{
     QString head = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n")
                        .arg(Markup::escaped(ExportArea::printable(title)));
     head += QStringLiteral("<style>\n"
                            "table { border-collapse: collapse; table-layout: fixed; }\n"
                            "td, th { padding: 0 2px; overflow: hidden; }\n"
                            "th { font-family: '宋体', serif; font-size: 9pt; font-weight: bold; text-align: center;"
-                           " vertical-align: middle; border: 1px solid #808080; background-color: #f0f0f0; }\n");
+                           " vertical-align: middle; border: 1px solid #808080; background-color: #f0f0f0; }\n"
+                           ".page { break-before: page; page-break-before: always; }\n"
+                           "@media screen { thead.repeat { display: none; } }\n");
+    head += pageRule(sheet);
     for (qsizetype i = 0; i < classes.css.size(); ++i)
         head += QStringLiteral(".c%1 { %2 }\n").arg(i).arg(classes.css[i]);
-    head += QStringLiteral("</style>\n</head>\n<body>\n<table style=\"width: %1\">\n<colgroup>")
-                .arg(Markup::points(tableWidth));
+    head += QLatin1String("</style>\n</head>\n<body>\n");
+    return head;
+}
+
+// The start of one table: the column widths, the captions and the body. A
+// table after the first begins a printed page.
+QString tableStart(const Sheet &sheet, const ExportArea &area, bool newPage)
+{
+    const auto &columns = area.shownColumns();
+    int tableWidth = 0;
+    for (int col : columns)
+        tableWidth += sheet.columnWidth(col);
+
+    QString head = QStringLiteral("<table%1 style=\"width: %2\">\n<colgroup>")
+                       .arg(newPage ? QStringLiteral(" class=\"page\"") : QString(), Markup::points(tableWidth));
     for (int col : columns)
         head += QStringLiteral("<col style=\"width: %1\"/>").arg(Markup::points(sheet.columnWidth(col)));
     head += QLatin1String("</colgroup>\n");
     if (area.hasCaptions()) {
-        head += QLatin1String("<thead>\n<tr>");
+        head += newPage ? QLatin1String("<thead class=\"repeat\">\n<tr>") : QLatin1String("<thead>\n<tr>");
         for (int col : columns)
             head += QStringLiteral("<th>%1</th>")
                         .arg(Markup::escaped(ExportArea::printable(sheet.columnHeaderText(col))));
@@ -145,6 +175,37 @@ QString pageHead(const Sheet &sheet, const ExportArea &area, const StyleClasses 
     }
     head += QLatin1String("<tbody>\n");
     return head;
+}
+
+// Indices into the shown rows of the rows that begin a printed page after
+// the first: the first shown row at or after each manual page break.
+std::vector<size_t> pageStarts(const Sheet &sheet, const ExportArea &area)
+{
+    const auto &rows = area.shownRows();
+    std::vector<size_t> starts;
+    for (int b : sheet.pageBreakRows()) {
+        const size_t i = size_t(std::lower_bound(rows.begin(), rows.end(), b) - rows.begin());
+        if (i > 0 && i < rows.size() && (starts.empty() || starts.back() != i))
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+// Whether a span runs from one shown row into the next: the table cannot
+// end between them, so the break goes on the row instead (which newer
+// browsers honour).
+bool spanCrosses(const ExportArea &area, int previousRow, int row)
+{
+    for (int col : area.shownColumns()) {
+        const ExportArea::Piece below = area.piece(col, row);
+        if (below.kind != ExportArea::Piece::Covered)
+            continue;
+        const ExportArea::Piece above = area.piece(col, previousRow);
+        if (above.kind != ExportArea::Piece::Single && above.sourceCol == below.sourceCol
+            && above.sourceRow == below.sourceRow)
+            return true;
+    }
+    return false;
 }
 
 // The right and bottom edges of a span are those of its right-most and
@@ -165,6 +226,40 @@ QString spanEdges(const Sheet &sheet, const SheetStyle &anchor, int sourceCol, i
 
 } // namespace
 
+namespace {
+
+// One shown row (index ri) as a table row.
+QString rowLine(const Sheet &sheet, const ExportArea &area, const StyleClasses &classes, size_t ri, bool newPage)
+{
+    const auto &rows = area.shownRows();
+    const auto &columns = area.shownColumns();
+    const int row = rows[ri];
+    const QString rowClass = newPage ? QStringLiteral(" class=\"page\"") : QString();
+    QString line = QStringLiteral("<tr%1 style=\"height: %2\">").arg(rowClass, Markup::points(sheet.rowHeight(row)));
+    for (size_t ci = 0; ci < columns.size(); ++ci) {
+        const ExportArea::Piece p = area.piece(columns[ci], row);
+        if (p.kind == ExportArea::Piece::Covered)
+            continue;
+        const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
+        line += QStringLiteral("<td class=\"c%1\"").arg(classes.classOf.value(index));
+        if (p.kind == ExportArea::Piece::Anchor) {
+            if (p.cols > 1)
+                line += QStringLiteral(" colspan=\"%1\"").arg(p.cols);
+            if (p.rows > 1)
+                line += QStringLiteral(" rowspan=\"%1\"").arg(p.rows);
+            line += spanEdges(sheet, sheet.style(index), p.sourceCol, p.sourceRow, columns[ci + size_t(p.cols) - 1],
+                              rows[ri + size_t(p.rows) - 1]);
+        }
+        line += u'>';
+        line += Markup::escaped(area.shownText(p.sourceCol, p.sourceRow));
+        line += QLatin1String("</td>");
+    }
+    line += QLatin1String("</tr>\n");
+    return line;
+}
+
+} // namespace
+
 Result<> HtmlExporter::write(const Sheet &sheet, const QString &fileName) const
 {
     ExportFile file(fileName);
@@ -173,34 +268,26 @@ Result<> HtmlExporter::write(const Sheet &sheet, const QString &fileName) const
 
     const ExportArea area(sheet);
     const auto &rows = area.shownRows();
-    const auto &columns = area.shownColumns();
     const StyleClasses classes = styleClasses(sheet, area);
-    file.write(pageHead(sheet, area, classes, QFileInfo(fileName).completeBaseName()));
+    file.write(pageHead(sheet, classes, QFileInfo(fileName).completeBaseName()));
+    file.write(tableStart(sheet, area, false));
 
-    QString line;
+    // Each manual page break begins a printed page, so a letter run prints
+    // one letter per page from a browser too.
+    const std::vector<size_t> starts = pageStarts(sheet, area);
+    auto nextStart = starts.cbegin();
     for (size_t ri = 0; ri < rows.size(); ++ri) {
-        const int row = rows[ri];
-        line = QStringLiteral("<tr style=\"height: %1\">").arg(Markup::points(sheet.rowHeight(row)));
-        for (size_t ci = 0; ci < columns.size(); ++ci) {
-            const ExportArea::Piece p = area.piece(columns[ci], row);
-            if (p.kind == ExportArea::Piece::Covered)
-                continue;
-            const quint32 index = sheet.cellStyleIndex(p.sourceCol, p.sourceRow);
-            line += QStringLiteral("<td class=\"c%1\"").arg(classes.classOf.value(index));
-            if (p.kind == ExportArea::Piece::Anchor) {
-                if (p.cols > 1)
-                    line += QStringLiteral(" colspan=\"%1\"").arg(p.cols);
-                if (p.rows > 1)
-                    line += QStringLiteral(" rowspan=\"%1\"").arg(p.rows);
-                line += spanEdges(sheet, sheet.style(index), p.sourceCol, p.sourceRow,
-                                  columns[ci + size_t(p.cols) - 1], rows[ri + size_t(p.rows) - 1]);
+        bool breakOnRow = false;
+        if (nextStart != starts.cend() && *nextStart == ri) {
+            ++nextStart;
+            if (spanCrosses(area, rows[ri - 1], rows[ri])) {
+                breakOnRow = true;
+            } else {
+                file.write(QByteArrayLiteral("</tbody>\n</table>\n"));
+                file.write(tableStart(sheet, area, true));
             }
-            line += u'>';
-            line += Markup::escaped(area.shownText(p.sourceCol, p.sourceRow));
-            line += QLatin1String("</td>");
         }
-        line += QLatin1String("</tr>\n");
-        file.write(line);
+        file.write(rowLine(sheet, area, classes, ri, breakOnRow));
     }
     file.write(QByteArrayLiteral("</tbody>\n</table>\n</body>\n</html>\n"));
     return file.commit();

@@ -10,6 +10,10 @@ struct SheetBorder;
 // alignments, colours and borders as style classes (one per format in use,
 // numbered in the order of first use), the captions (when the sheet has any)
 // as a header row. Hidden rows and columns are left out; every text is escaped.
+// Each manual page break starts a new table that begins a printed page
+// (break-before, and page-break-before for older browsers), so a letter run
+// prints one letter per page; on screen the tables join up as one. The
+// printed page has the sheet's paper, orientation and margins (@page).
 class HtmlExporter : public SheetExporter
 {
 public:
