@@ -1,7 +1,5 @@
 #include "grid/PaperSizes.h"
 
-#include <cmath>
-
 namespace {
 
 struct Paper
@@ -80,20 +78,6 @@ QPageSize pageSize(PaperSize paper)
         return QPageSize(QPageSize::A4);
     // Upright, as Qt keeps every paper; the orientation turns it.
     return QPageSize(millimetres(paper), QPageSize::Millimeter, fileName(paper), QPageSize::ExactMatch);
-}
-
-std::optional<PaperSize> fromPageSize(const QPageSize &size)
-{
-    if (!size.isValid())
-        return std::nullopt;
-    QSizeF mm = size.size(QPageSize::Millimeter);
-    if (mm.width() > mm.height())
-        mm.transpose();
-    for (const Paper &p : Papers) {
-        if (std::abs(mm.width() - p.shortSide) < 1.0 && std::abs(mm.height() - p.longSide) < 1.0)
-            return p.id;
-    }
-    return std::nullopt;
 }
 
 } // namespace PaperSizes

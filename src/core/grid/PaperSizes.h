@@ -32,8 +32,5 @@ QString caption(PaperSize paper);
 // Width and height in millimetres, the short side first.
 QSizeF millimetres(PaperSize paper);
 QPageSize pageSize(PaperSize paper);
-// The paper of the list that a page size is (in either orientation, to a
-// millimetre), if any.
-std::optional<PaperSize> fromPageSize(const QPageSize &size);
 
 } // namespace PaperSizes

@@ -69,27 +69,7 @@ frmPageSetup::frmPageSetup(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    // 方向, with the paper above the two orientations
-    auto *orientationBox = new QGroupBox(QStringLiteral("方向"), this);
-    auto *orientationLayout = new QVBoxLayout(orientationBox);
-    auto *paperLabel = new QLabel(QStringLiteral("纸张(&Z):"), orientationBox);
-    cboPaper = new QComboBox(orientationBox);
-    cboPaper->setObjectName(QStringLiteral("cboPaper"));
-    for (PaperSize paper : PaperSizes::all())
-        cboPaper->addItem(PaperSizes::caption(paper), int(paper));
-    paperLabel->setBuddy(cboPaper);
-    orientationLayout->addWidget(paperLabel);
-    orientationLayout->addWidget(cboPaper);
-    const char *orientationCaptions[2] = {"纵向(&O)", "横向(&A)"};
-    for (int i = 0; i < 2; ++i) {
-        auto *b = new QRadioButton(QString::fromUtf8(orientationCaptions[i]), orientationBox);
-        b->setObjectName(QStringLiteral("porientation%1").arg(i));
-        b->setIcon(pagePicture(i == 1));
-        b->setIconSize(QSize(36, 36));
-        orientationLayout->addWidget(b);
-        porientation << b;
-    }
-    porientation[0]->setChecked(true);
+    QGroupBox *orientationBox = buildOrientationBox();
 
     // 页边距(inch)
     auto *marginBox = new QGroupBox(QStringLiteral("页边距(inch)"), this);
@@ -171,6 +151,32 @@ frmPageSetup::frmPageSetup(QWidget *parent) : QDialog(parent)
     lblPrinter->setText(SheetPrinter::currentPrinterName());
     const QSize designed(toPixels(7290, this), toPixels(3405, this));
     setFixedSize(sizeHint().expandedTo(designed));
+}
+
+QGroupBox *frmPageSetup::buildOrientationBox()
+{
+    // 方向, with the paper above the two orientations
+    auto *orientationBox = new QGroupBox(QStringLiteral("方向"), this);
+    auto *orientationLayout = new QVBoxLayout(orientationBox);
+    auto *paperLabel = new QLabel(QStringLiteral("纸张(&Z):"), orientationBox);
+    cboPaper = new QComboBox(orientationBox);
+    cboPaper->setObjectName(QStringLiteral("cboPaper"));
+    for (PaperSize paper : PaperSizes::all())
+        cboPaper->addItem(PaperSizes::caption(paper), int(paper));
+    paperLabel->setBuddy(cboPaper);
+    orientationLayout->addWidget(paperLabel);
+    orientationLayout->addWidget(cboPaper);
+    const char *orientationCaptions[2] = {"纵向(&O)", "横向(&A)"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QRadioButton(QString::fromUtf8(orientationCaptions[i]), orientationBox);
+        b->setObjectName(QStringLiteral("porientation%1").arg(i));
+        b->setIcon(pagePicture(i == 1));
+        b->setIconSize(QSize(36, 36));
+        orientationLayout->addWidget(b);
+        porientation << b;
+    }
+    porientation[0]->setChecked(true);
+    return orientationBox;
 }
 
 QString frmPageSetup::inchText(double inches)
@@ -309,8 +315,10 @@ void frmPageSetup::morePageSetup()
                             std::max(0.0, leadingNumber(pagemargin[3]->text())));
     const QPageLayout::Orientation orientation =
         porientation[1]->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    // The dialog opens on the chosen paper. An envelope chosen there goes into
-    // the list; the printer keeps its own paper for the sheets on A4.
+    // The dialog opens on the chosen paper. The paper list here decides
+    // between an envelope and the printer's own paper; on an envelope the
+    // printer gets its own paper back whatever the dialog did with it.
+    const bool onEnvelope = PaperSizes::isEnvelope(selectedPaper());
     const QPageSize printerPaper = SheetPrinter::currentPaper();
     QPageLayout layout(selectedPageSize(), orientation, QMarginsF(), QPageLayout::Inch);
     layout.setMode(QPageLayout::FullPageMode);
@@ -320,13 +328,10 @@ void frmPageSetup::morePageSetup()
     QPageSetupDialog dlg(&printer, this);
     const bool accepted = dlg.exec() == QDialog::Accepted;
     const QPageLayout result = printer.pageLayout();
-    const std::optional<PaperSize> envelope = PaperSizes::fromPageSize(result.pageSize());
-    const bool onEnvelope = envelope && PaperSizes::isEnvelope(*envelope);
-    if (!accepted || onEnvelope)
+    if (onEnvelope)
         printer.setPageSize(printerPaper);
     if (!accepted)
         return;
-    selectPaper(onEnvelope ? *envelope : PaperSize::A4);
     const QMarginsF m = result.margins(QPageLayout::Inch);
     pagemargin[2]->setText(inchText(m.top()));
     pagemargin[3]->setText(inchText(m.bottom()));

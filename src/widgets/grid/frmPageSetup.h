@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +60,7 @@ public:
     QPageSize selectedPageSize() const;
 
 private:
+    QGroupBox *buildOrientationBox();
     void selectPaper(PaperSize paper);
     void paperChosen();
     void confirm();
