@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -183,6 +185,29 @@ private slots:
         const QString info = runTool(QStringLiteral("pdfinfo"), {file});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+62[34](\\.\\d+)? x 31[12](\\.\\d+)? pts"))),
                  qPrintable(info));
+    }
+
+    void printedThroughThePrintDialog()
+    {
+        // "打印" into a PDF file: the envelope on the pages (the system print
+        // dialog does not know it and offers its own default paper), and the
+        // printer back on its own paper for the letters printed next.
+        const QPageSize printerPaper = SheetPrinter::currentPaper();
+        Sheet s = smallSheet();
+        SheetPrintSettings p = s.printSettings();
+        p.paper = PaperSize::DL;
+        p.orientation = PrintOrientation::Landscape;
+        s.setPrintSettings(p);
+        const QString file = m_dir.filePath(QStringLiteral("printed.pdf"));
+        onModal<QPrintDialog>([file](QPrintDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(file);
+            d->accept();
+        });
+        QVERIFY(SheetPrinter::print(s, nullptr));
+        const QString info = runTool(QStringLiteral("pdfinfo"), {file});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+62[34](\\.\\d+)? x 31[12](\\.\\d+)? pts"))),
+                 qPrintable(info));
+        QVERIFY(SheetPrinter::currentPaper().isEquivalentTo(printerPaper));
     }
 
     void printerPaperFollowsOnlyA4Sheets()

@@ -56,6 +56,8 @@ std::unique_ptr<QProgressDialog> progressFor(int total, const QString &text, QWi
 
 // Puts an envelope paper on the printer for one print and gives the printer
 // its own paper back afterwards, so that letters printed next are on it again.
+// The print dialog's paper list need not know our envelopes (Qt's own falls
+// back to its default paper), so the envelope is put on again after it.
 class EnvelopeOnPrinter
 {
 public:
@@ -63,8 +65,13 @@ public:
         : m_printer(printer), m_kept(printer.pageLayout().pageSize())
     {
         m_active = PaperSizes::isEnvelope(settings.paper);
+        m_envelope = PaperSizes::pageSize(settings.paper);
+        putOn();
+    }
+    void putOn()
+    {
         if (m_active)
-            m_printer.setPageSize(PaperSizes::pageSize(settings.paper));
+            m_printer.setPageSize(m_envelope);
     }
     ~EnvelopeOnPrinter()
     {
@@ -77,6 +84,7 @@ public:
 private:
     QPrinter &m_printer;
     QPageSize m_kept;
+    QPageSize m_envelope;
     bool m_active = false;
 };
 
@@ -130,7 +138,7 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
     }
 
     // The print dialog offers the sheet's envelope; what it chooses is used.
-    const EnvelopeOnPrinter envelope(printer, settings);
+    EnvelopeOnPrinter envelope(printer, settings);
     printer.setFullPage(true);
     printer.setPageOrientation(qtOrientation(settings.orientation));
     printer.setPrintRange(QPrinter::AllPages);
@@ -144,6 +152,7 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dlg.exec() != QDialog::Accepted)
         return false;
+    envelope.putOn();
 
     // The dialog may have changed paper and orientation for this print.
     settings.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? PrintOrientation::Landscape
