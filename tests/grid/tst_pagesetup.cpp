@@ -69,7 +69,7 @@ private slots:
             if (l->buddy())
                 labels << l->text();
         }
-        QCOMPARE(labels, (QStringList{"左(F):", "右(&H):", "上(&T):", "下(&B):"}));
+        QCOMPARE(labels, (QStringList{"纸张(&Z):", "左(F):", "右(&H):", "上(&T):", "下(&B):"}));
         QStringList groups;
         for (QGroupBox *g : d.findChildren<QGroupBox *>())
             groups << g->title();

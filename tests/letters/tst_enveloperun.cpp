@@ -1,5 +1,6 @@
 // The envelope run on real account sets: the copies, the column rule, the
 // records of both kinds and the page-break pass.
+#include "grid/PageLayout.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "LetterTestSupport.h"
@@ -107,6 +108,36 @@ private slots:
         const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 10, *db, EnvelopeRun::printedPageLength);
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(s.pageBreakRows(), breaks);
+    }
+
+    void envelopePaperHoldsOneEnvelope_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<std::vector<int>>("breaks");
+        // Ten rows of 300 twips: A4 takes five envelopes to a page, a C5
+        // envelope would have room for two, but takes one.
+        QTest::newRow("A4") << int(PaperSize::A4) << std::vector<int>{61};
+        QTest::newRow("C5") << int(PaperSize::C5) << std::vector<int>{21, 31, 41, 51, 61, 71};
+        QTest::newRow("DL") << int(PaperSize::DL) << std::vector<int>{21, 31, 41, 51, 61, 71};
+    }
+
+    void envelopePaperHoldsOneEnvelope()
+    {
+        QFETCH(int, paper);
+        QFETCH(std::vector<int>, breaks);
+        auto db = accountSet({"engagement"}, tickedBalances(7));
+        QVERIFY(db);
+        Sheet s = envelopeTemplate(10);
+        SheetPrintSettings p = s.printSettings();
+        p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
+        p.printColHeaders = p.printRowHeaders = false;
+        p.paper = PaperSize(paper);
+        p.orientation = paper == int(PaperSize::A4) ? PrintOrientation::Portrait : PrintOrientation::Landscape;
+        s.setPrintSettings(p);
+        const RunResult r = EnvelopeRun::Generate2(LetterKind::Counterparty, s, 10, *db, EnvelopeRun::printedPageLength);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(s.pageBreakRows(), breaks);
+        QCOMPARE(PageLayout(s).pageCount(), int(breaks.size()) + 1);
     }
 
     void threeEnvelopesOfATwelveRowTemplate()

@@ -1,6 +1,7 @@
 #include "grid/PageLayout.h"
 
 #include "base/Units.h"
+#include "grid/PaperSizes.h"
 #include "grid/Sheet.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ PageLayout::PageLayout(const Sheet &sheet, const QPageSize &paper)
 }
 
 PageLayout::PageLayout(const Sheet &sheet, const SheetPrintSettings &settings, const QPageSize &paper)
-    : m_settings(settings), m_paper(paper.isValid() ? paper : QPageSize(QPageSize::A4))
+    : m_settings(settings), m_paper(paper.isValid() ? paper : PaperSizes::pageSize(settings.paper))
 {
     build(sheet);
 }

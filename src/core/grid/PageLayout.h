@@ -48,11 +48,11 @@ public:
     static constexpr int DefaultRowHeaderWidth = 600;
 
     PageLayout() = default;
-    // Lays the sheet out on the given paper with the sheet's own print settings.
-    explicit PageLayout(const Sheet &sheet, const QPageSize &paper = QPageSize(QPageSize::A4));
+    // Lays the sheet out with the sheet's own print settings, on the given
+    // paper or, without one, on the paper the settings name (A4 by default).
+    explicit PageLayout(const Sheet &sheet, const QPageSize &paper = QPageSize());
     // The same with other print settings (for trying settings before they are kept).
-    PageLayout(const Sheet &sheet, const SheetPrintSettings &settings,
-               const QPageSize &paper = QPageSize(QPageSize::A4));
+    PageLayout(const Sheet &sheet, const SheetPrintSettings &settings, const QPageSize &paper = QPageSize());
 
     // ---- pages ------------------------------------------------------------------
     int pageCount() const { return int(m_rowBands.size() * m_columnBands.size()); }

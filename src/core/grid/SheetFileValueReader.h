@@ -3,6 +3,7 @@
 // The checked value reader of sheet files, for the reader's own source only:
 // every value of a file reaches the sheet through it, against its limits.
 #include "grid/SheetFile.h"
+#include "grid/PaperSizes.h"
 #include "grid/SheetFileFormat.h"
 
 #include <QJsonArray>
@@ -202,9 +203,27 @@ public:
             || !optBool(o, path, "usedAreaOnly", &p->printUsedAreaOnly)
             || !optBool(o, path, "color", &p->printColor) || !optBool(o, path, "shadows", &p->printShadows)
             || !optInt(o, path, "printType", 0, 1000, &p->printType)
-            || !optString(o, path, "header", 1024, &p->header) || !optString(o, path, "footer", 1024, &p->footer))
+            || !optString(o, path, "header", 1024, &p->header) || !optString(o, path, "footer", 1024, &p->footer)
+            || !paper(o, path, &p->paper))
             return false;
         p->orientation = PrintOrientation(orientation);
+        return true;
+    }
+
+    // The paper by its name; a file without one is on A4.
+    bool paper(const QJsonObject &o, const QString &path, PaperSize *out)
+    {
+        QString name = PaperSizes::fileName(*out);
+        if (!optString(o, path, "paper", 16, &name))
+            return false;
+        const std::optional<PaperSize> paper = PaperSizes::fromFileName(name);
+        if (!paper) {
+            QStringList names;
+            for (PaperSize p : PaperSizes::all())
+                names << PaperSizes::fileName(p);
+            return fail(join(path, "paper"), QStringLiteral("必须是 %1 之一").arg(names.join(u'、')));
+        }
+        *out = *paper;
         return true;
     }
 

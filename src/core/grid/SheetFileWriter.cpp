@@ -1,6 +1,7 @@
 // Writing sheet files: the sheet as JSON, saved atomically.
 #include "grid/SheetFile.h"
 
+#include "grid/PaperSizes.h"
 #include "grid/SheetFileFormat.h"
 
 #include <QDir>
@@ -71,6 +72,10 @@ QJsonObject printObject(const SheetPrintSettings &p)
     o[QLatin1String("marginTop")] = p.marginTop;
     o[QLatin1String("marginBottom")] = p.marginBottom;
     o[QLatin1String("orientation")] = int(p.orientation);
+    // Written only when it is not A4, as other optional settings are: a file
+    // on A4 reads the same in a program that knows no paper.
+    if (p.paper != PaperSize::A4)
+        o[QLatin1String("paper")] = PaperSizes::fileName(p.paper);
     o[QLatin1String("colHeaders")] = p.printColHeaders;
     o[QLatin1String("rowHeaders")] = p.printRowHeaders;
     o[QLatin1String("grid")] = p.printGrid;

@@ -28,7 +28,8 @@ public:
 
     explicit SheetPdfWriter(const Sheet &sheet);
 
-    // Paper (default A4); the orientation is the sheet's.
+    // Paper other than the one the print settings name (A4 unless they name
+    // an envelope); the orientation is the settings'.
     void setPaper(const QPageSize &paper) { m_paper = paper; }
     // Print settings other than the sheet's own (say, the orientation chosen in
     // the print dialog).
@@ -48,7 +49,7 @@ public:
 
 private:
     const Sheet &m_sheet;
-    QPageSize m_paper = QPageSize(QPageSize::A4);
+    QPageSize m_paper; // invalid: the settings' paper
     std::optional<SheetPrintSettings> m_settings;
     int m_from = 0;
     int m_to = 0;

@@ -14,6 +14,8 @@ struct SheetPrintSettings
     int marginTop = 720;
     int marginBottom = 720;
     PrintOrientation orientation = PrintOrientation::Portrait;
+    // The paper; envelopes print landscape, one envelope to a sheet of paper.
+    PaperSize paper = PaperSize::A4;
 
     // The seven on/off options of the page setup dialog.
     bool printColHeaders = true;   // 列标题

@@ -48,6 +48,10 @@ enum class ColumnMerge : quint8 { None = 0, Always = 1 };
 // Print orientation as the page setup keeps it: 1 portrait, 2 landscape.
 enum class PrintOrientation : quint8 { Portrait = 1, Landscape = 2 };
 
+// The paper a sheet prints on: A4, or one of the common Chinese envelope
+// sizes (their names, captions and sizes are in grid/PaperSizes.h).
+enum class PaperSize : quint8 { A4 = 0, DL = 1, ZL = 2, C5 = 3 };
+
 // A block of cells, inclusive on both ends. -1 in col1 (or row1) means every
 // column (row): col1 = -1 addresses columns 1..columnCount, whatever col2 says.
 struct SheetRange

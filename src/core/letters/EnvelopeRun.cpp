@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "grid/PageLayout.h"
+#include "grid/PaperSizes.h"
 #include "grid/Sheet.h"
 #include "letters/MergeMaps.h"
 #include "letters/RecordFields.h"
@@ -80,13 +81,22 @@ RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Da
     }
 
     RunSteps::finish(block, 1); // one empty row after the last envelope
-    setPageBreaks(sheet, maxRowEnv, pageLength ? pageLength(sheet) : 0);
+    setPageBreaks(sheet, maxRowEnv, envelopePageLength(sheet, maxRowEnv, pageLength));
     return made;
 }
 
 int EnvelopeRun::printedPageLength(const Sheet &sheet)
 {
     return PageLayout(sheet).pageLengthInRows();
+}
+
+int EnvelopeRun::envelopePageLength(const Sheet &sheet, int templateRows, const PageLengthRows &pageLength)
+{
+    // An envelope is a sheet of paper of its own: one to a page, whatever
+    // room the page would leave for another.
+    if (PaperSizes::isEnvelope(sheet.printSettings().paper))
+        return templateRows;
+    return pageLength ? pageLength(sheet) : 0;
 }
 
 std::vector<int> EnvelopeRun::setPageBreaks(Sheet &sheet, int templateRows, int pageLengthRows)

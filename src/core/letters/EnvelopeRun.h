@@ -20,7 +20,8 @@ using PageLengthRows = std::function<int(const Sheet &)>;
 // The envelope run (Generate2) of both letter windows: one copy of the
 // envelope template per record, below the template rows, filled with the
 // engagement's and the record's values, then page breaks so that a printed
-// page holds whole envelopes only.
+// page holds whole envelopes only; on envelope paper each envelope is a
+// page of its own (A4 holds three of our envelopes).
 //
 // Counterparty envelopes: the ticked balances whose counterparty is in the
 // master, in letter-number order. Bank envelopes: the banks of the bank
@@ -42,11 +43,16 @@ public:
     // envelope sets none. Returns the rows that got a break.
     static std::vector<int> setPageBreaks(Sheet &sheet, int templateRows, int pageLengthRows);
 
-    // The page length that the sheet's own print layout gives on A4: the rows
-    // from the start of the first printed page to the start of the second (the
-    // hidden template rows not counted); 0 when everything fits on one page.
-    // What the window and the command-line tool pass as pageLength.
+    // The page length that the sheet's own print layout gives on the paper of
+    // its print settings: the rows from the start of the first printed page
+    // to the start of the second (the hidden template rows not counted); 0
+    // when everything fits on one page. What the command-line tool passes as
+    // pageLength.
     static int printedPageLength(const Sheet &sheet);
+
+    // The page length the page-break pass uses: on envelope paper one
+    // envelope (templateRows), on other paper what pageLength tells.
+    static int envelopePageLength(const Sheet &sheet, int templateRows, const PageLengthRows &pageLength);
 
     // The record queries.
     static QString counterpartyQuery();

@@ -25,4 +25,20 @@ QString sequence(int number)
     return NumberFormat::format(number, QString::fromLatin1(SequenceFormat));
 }
 
+QString postcodeBox(const QString &code, int position)
+{
+    QString plain;
+    plain.reserve(code.size());
+    for (QChar c : code) {
+        if (c.isSpace())
+            continue;
+        if (c >= QChar(0xFF10) && c <= QChar(0xFF19)) // full-width 0 to 9
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        plain.append(c);
+    }
+    if (position < 1 || position > PostcodeBoxes)
+        return QString();
+    return position < PostcodeBoxes ? plain.mid(position - 1, 1) : plain.mid(position - 1);
+}
+
 } // namespace LetterValues

@@ -17,4 +17,12 @@ QString amount(const QString &text);
 // A sequence number formatted "0000" (1 -> 0001, 12345 -> 12345).
 QString sequence(int number);
 
+// The boxes of a postal code on an envelope, one character each.
+inline constexpr int PostcodeBoxes = 6;
+// The character of box position (1 to PostcodeBoxes) of a postal code: blanks
+// are left out and full-width digits become ordinary ones ("１００ ０２０" ->
+// "100020"). A shorter code leaves the last boxes empty; a longer one puts
+// the rest of it into the last box, so that nothing typed is lost.
+QString postcodeBox(const QString &code, int position);
+
 } // namespace LetterValues

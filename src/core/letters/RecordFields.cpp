@@ -38,6 +38,13 @@ const std::vector<Rule> counterpartyEnvelopeRules = {
     {u"邮政编码", "Client.Zip", C::Text},
     {u"客户地址", "Client.Address", C::Text},
     {u"客户联系人", "Client.Receiptor", C::Text},
+    // One digit for each of the six boxes an envelope prints the code in.
+    {u"邮政编码1", "Client.Zip", C::PostcodeBox, 1},
+    {u"邮政编码2", "Client.Zip", C::PostcodeBox, 2},
+    {u"邮政编码3", "Client.Zip", C::PostcodeBox, 3},
+    {u"邮政编码4", "Client.Zip", C::PostcodeBox, 4},
+    {u"邮政编码5", "Client.Zip", C::PostcodeBox, 5},
+    {u"邮政编码6", "Client.Zip", C::PostcodeBox, 6},
 };
 
 const std::vector<Rule> bankRules = {
@@ -51,6 +58,12 @@ const std::vector<Rule> bankEnvelopeRules = {
     {u"邮政编码", "Zip", C::Text},
     {u"客户地址", "Address", C::Text},
     {u"客户联系人", "Receiptor", C::Text},
+    {u"邮政编码1", "Zip", C::PostcodeBox, 1},
+    {u"邮政编码2", "Zip", C::PostcodeBox, 2},
+    {u"邮政编码3", "Zip", C::PostcodeBox, 3},
+    {u"邮政编码4", "Zip", C::PostcodeBox, 4},
+    {u"邮政编码5", "Zip", C::PostcodeBox, 5},
+    {u"邮政编码6", "Zip", C::PostcodeBox, 6},
 };
 
 const std::vector<Rule> depositRules = {
@@ -140,6 +153,9 @@ void RecordFields::fill(MergeMap &map, const Recordset &rs, int sequence) const
             break;
         case Conversion::Sequence:
             map.add(name, placeholder, LetterValues::sequence(sequence));
+            break;
+        case Conversion::PostcodeBox:
+            map.add(name, placeholder, LetterValues::postcodeBox(rs.text(m_columns[i]), rule.position));
             break;
         }
     }

@@ -28,12 +28,14 @@ public:
         Text,     // the field as text, null -> ""
         Amount,   // the field as text, then "#,##0.00"
         Sequence, // the record's position, "0000" (no field)
+        PostcodeBox, // one box of a postal code: the character at position
     };
     struct Rule
     {
         const char16_t *placeholder;
         const char *field; // as the record set names it; "Table.Field" for a joined field
         Conversion conversion;
+        int position = 0; // the box of a PostcodeBox rule, from 1
     };
 
     explicit RecordFields(Layout layout);

@@ -198,6 +198,41 @@ void replyHeading(Writer &w, int titleHeight, int height, int c1, int c2, const 
     w.put(c1, c2, QStringLiteral("结论："), body.bolded());
 }
 
+// The envelope's grid: a gutter, six post code boxes with a gap column after
+// each but the last, the open middle, the stamp box and a gutter.
+constexpr int EnvelopePostcodeBoxes = 6;
+constexpr int EnvelopeColumns = 1 + 2 * EnvelopePostcodeBoxes - 1 + 3;
+constexpr int EnvelopeBoxWidth = 480;  // about 8.5 mm
+constexpr int EnvelopeBoxGap = 120;    // about 2 mm
+constexpr int EnvelopeStampWidth = 1300;
+
+// The row of post code boxes at the top left, one digit of the addressee's
+// code in each ({邮政编码1} to {邮政编码6}), and a row of room under it. The
+// boxes sit in every other column from column 2. Returns the boxes' row.
+int envelopePostcodeBoxes(Writer &w, Sheet &s)
+{
+    const int row = w.row(620);
+    const Look digit{Song, 14, false, HAlign::Center, VAlign::Center};
+    for (int box = 1; box <= EnvelopePostcodeBoxes; ++box) {
+        const int col = 2 * box;
+        w.put(col, col, QStringLiteral("{邮政编码%1}").arg(box), digit);
+        s.setCellBorder(SheetRange(col, row, col, row), BorderMask::All);
+    }
+    w.row(680);
+    return row;
+}
+
+// The stamp box at the top right: the last column inside the gutter over the
+// rows from top to the current one.
+void envelopeStampBox(Writer &w, Sheet &s, int top, int col)
+{
+    const int bottom = w.current();
+    w.style(col, top, col, bottom, Look{Song, 9, false, HAlign::Center, VAlign::Center, true});
+    s.addCellSpan(col, top, 1, bottom - top + 1);
+    s.setCellText(col, top, QStringLiteral("贴邮票处"));
+    w.box(col, top, col, bottom);
+}
+
 } // namespace
 
 namespace TemplateBuilder {
@@ -370,37 +405,48 @@ Sheet bankLetter()
 
 Sheet envelope()
 {
-    // An envelope face of 9,400 by about 4,650 twips inside a thin frame;
-    // three of them fill an A4 page. The first row is a gap outside the frame,
-    // so that a page always begins and ends between two frames.
-    Sheet s(8, 0);
+    // An envelope face of 9,400 by 4,990 twips inside a thin frame: with the
+    // empty row that follows every envelope, three of them fill an A4 page,
+    // and one fits a DL, ZL or C5 envelope printed landscape.
+    //
+    // Columns: a gutter, the six post code boxes with narrow gaps between
+    // them (2 to 12), the open middle (13), the stamp box (14), a gutter.
+    Sheet s(EnvelopeColumns, 0);
     Writer w(s);
     const Look body = Look().withSize(10.5);
+    const int last = EnvelopeColumns - 1; // the last column inside the gutters
 
-    w.row(200);
     const int top = w.row(240);
-    w.row(560);
-    w.put(2, 3, QStringLiteral("{邮政编码}"), Look().withSize(16).bolded());
-    w.row(240);
-    w.row(520);
-    w.put(2, 7, QStringLiteral("{客户地址}"), Look().withSize(14));
-    w.row(300);
-    w.row(760);
-    w.put(2, 7, QStringLiteral("{客户名称}"), Look{Kai, 20, true, HAlign::Center});
-    w.row(520);
-    w.put(2, 7, QStringLiteral("{客户联系人}　收"), Look().withSize(14).aligned(HAlign::Center));
-    w.row(400);
+    const int stampTop = envelopePostcodeBoxes(w, s);
+    envelopeStampBox(w, s, stampTop, last);
+    // The addressee across the whole width, each row high enough for two
+    // lines of a long address or name.
+    w.row(680);
+    w.put(2, last, QStringLiteral("{客户地址}"), Look().withSize(12).wrappedCell());
+    w.row(900);
+    w.put(2, last, QStringLiteral("{客户名称}"), Look{Kai, 16, true, HAlign::Center}.wrappedCell());
+    w.row(480);
+    w.put(2, last, QStringLiteral("{客户联系人}　收"), Look().withSize(14).aligned(HAlign::Center).wrappedCell());
+    w.row(160);
+    // The sender at the bottom right, the letter number small at the left.
     w.row(330);
-    w.put(4, 7, QStringLiteral("{事务所名称}"), body.aligned(HAlign::Right));
+    w.put(6, last, QStringLiteral("{事务所地址}"), body.aligned(HAlign::Right));
     w.row(330);
-    w.put(4, 7, QStringLiteral("{事务所地址}"), body.aligned(HAlign::Right));
+    w.put(6, last, QStringLiteral("{事务所名称}"), body.aligned(HAlign::Right));
     w.row(330);
-    w.put(2, 3, QStringLiteral("函证编号：{发函编号}"), body.withSize(9));
-    w.put(4, 7, QStringLiteral("邮政编码：{事务所邮编}"), body.aligned(HAlign::Right));
+    w.put(2, 8, QStringLiteral("函证编号：{发函编号}"), body.withSize(9));
+    w.put(9, last, QStringLiteral("邮政编码：{事务所邮编}"), body.aligned(HAlign::Right));
     const int bottom = w.row(240);
-    w.box(1, top, 8, bottom);
+    w.box(1, top, EnvelopeColumns, bottom);
 
-    finish(s, {300, 1500, 1500, 1500, 1500, 1500, 1300, 300});
+    QList<int> widths{300};
+    for (int box = 1; box <= EnvelopePostcodeBoxes; ++box) {
+        widths << EnvelopeBoxWidth;
+        if (box < EnvelopePostcodeBoxes)
+            widths << EnvelopeBoxGap;
+    }
+    widths << 4020 << EnvelopeStampWidth << 300;
+    finish(s, widths);
     return s;
 }
 

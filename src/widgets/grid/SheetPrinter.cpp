@@ -3,6 +3,7 @@
 #include "base/AppIdentity.h"
 #include "base/Dialogs.h"
 #include "grid/PageLayout.h"
+#include "grid/PaperSizes.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
@@ -53,6 +54,40 @@ std::unique_ptr<QProgressDialog> progressFor(int total, const QString &text, QWi
     return dlg;
 }
 
+// Puts an envelope paper on the printer for one print and gives the printer
+// its own paper back afterwards, so that letters printed next are on it again.
+// The print dialog's paper list need not know our envelopes (Qt's own falls
+// back to its default paper), so the envelope is put on again after it.
+class EnvelopeOnPrinter
+{
+public:
+    EnvelopeOnPrinter(QPrinter &printer, const SheetPrintSettings &settings)
+        : m_printer(printer), m_kept(printer.pageLayout().pageSize())
+    {
+        m_active = PaperSizes::isEnvelope(settings.paper);
+        m_envelope = PaperSizes::pageSize(settings.paper);
+        putOn();
+    }
+    void putOn()
+    {
+        if (m_active)
+            m_printer.setPageSize(m_envelope);
+    }
+    ~EnvelopeOnPrinter()
+    {
+        if (m_active && m_kept.isValid())
+            m_printer.setPageSize(m_kept);
+    }
+    EnvelopeOnPrinter(const EnvelopeOnPrinter &) = delete;
+    EnvelopeOnPrinter &operator=(const EnvelopeOnPrinter &) = delete;
+
+private:
+    QPrinter &m_printer;
+    QPageSize m_kept;
+    QPageSize m_envelope;
+    bool m_active = false;
+};
+
 } // namespace
 
 QPrinter &SheetPrinter::currentPrinter()
@@ -87,16 +122,23 @@ QPageSize SheetPrinter::currentPaper()
     return paper.isValid() ? paper : QPageSize(QPageSize::A4);
 }
 
+QPageSize SheetPrinter::paperFor(const SheetPrintSettings &settings)
+{
+    return PaperSizes::isEnvelope(settings.paper) ? PaperSizes::pageSize(settings.paper) : currentPaper();
+}
+
 bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
 {
     QPrinter &printer = currentPrinter();
     SheetPrintSettings settings = sheet.printSettings();
-    const PageLayout before(sheet, settings, currentPaper());
+    const PageLayout before(sheet, settings, paperFor(settings));
     if (before.isEmpty()) {
         Dialogs::show(parent, NothingToPrint, Dialogs::Icon::Information);
         return false;
     }
 
+    // The print dialog offers the sheet's envelope; what it chooses is used.
+    EnvelopeOnPrinter envelope(printer, settings);
     printer.setFullPage(true);
     printer.setPageOrientation(qtOrientation(settings.orientation));
     printer.setPrintRange(QPrinter::AllPages);
@@ -110,12 +152,13 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dlg.exec() != QDialog::Accepted)
         return false;
+    envelope.putOn();
 
     // The dialog may have changed paper and orientation for this print.
     settings.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? PrintOrientation::Landscape
                                                                                         : PrintOrientation::Portrait;
     const QPageSize paper = printer.pageLayout().pageSize().isValid() ? printer.pageLayout().pageSize()
-                                                                       : QPageSize(QPageSize::A4);
+                                                                       : paperFor(settings);
     int from = 1;
     int to = 0; // the last page
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -28,6 +28,10 @@ public:
     static QString currentPrinterName();
     // The paper of the current printer (A4 unless a dialog changed it).
     static QPageSize currentPaper();
+    // The paper a sheet with these settings prints on: the envelope they
+    // name, or else the current printer's paper (A4 unless a dialog changed
+    // it). What the preview, the page setup and printing lay pages out on.
+    static QPageSize paperFor(const SheetPrintSettings &settings);
 
     // "Print": the print dialog with pages 1 to N, then the pages chosen on the
     // printer, or into a PDF file when the PDF printer is chosen (its file is

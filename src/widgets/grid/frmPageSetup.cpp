@@ -3,10 +3,12 @@
 #include "base/Dialogs.h"
 #include "base/Units.h"
 #include "grid/PageLayout.h"
+#include "grid/PaperSizes.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPrinter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -67,19 +69,7 @@ frmPageSetup::frmPageSetup(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    // 方向
-    auto *orientationBox = new QGroupBox(QStringLiteral("方向"), this);
-    auto *orientationLayout = new QVBoxLayout(orientationBox);
-    const char *orientationCaptions[2] = {"纵向(&O)", "横向(&A)"};
-    for (int i = 0; i < 2; ++i) {
-        auto *b = new QRadioButton(QString::fromUtf8(orientationCaptions[i]), orientationBox);
-        b->setObjectName(QStringLiteral("porientation%1").arg(i));
-        b->setIcon(pagePicture(i == 1));
-        b->setIconSize(QSize(36, 36));
-        orientationLayout->addWidget(b);
-        porientation << b;
-    }
-    porientation[0]->setChecked(true);
+    QGroupBox *orientationBox = buildOrientationBox();
 
     // 页边距(inch)
     auto *marginBox = new QGroupBox(QStringLiteral("页边距(inch)"), this);
@@ -151,6 +141,7 @@ frmPageSetup::frmPageSetup(QWidget *parent) : QDialog(parent)
     grid->addWidget(printerBox, 1, 1);
     grid->addLayout(buttons, 0, 3, 2, 1);
 
+    connect(cboPaper, &QComboBox::activated, this, &frmPageSetup::paperChosen);
     connect(Command2[0], &QPushButton::clicked, this, &frmPageSetup::confirm);
     connect(Command2[1], &QPushButton::clicked, this, &QDialog::reject); // "取消" (also Esc)
     connect(cmdPageSetup, &QPushButton::clicked, this, &frmPageSetup::morePageSetup);
@@ -160,6 +151,32 @@ frmPageSetup::frmPageSetup(QWidget *parent) : QDialog(parent)
     lblPrinter->setText(SheetPrinter::currentPrinterName());
     const QSize designed(toPixels(7290, this), toPixels(3405, this));
     setFixedSize(sizeHint().expandedTo(designed));
+}
+
+QGroupBox *frmPageSetup::buildOrientationBox()
+{
+    // 方向, with the paper above the two orientations
+    auto *orientationBox = new QGroupBox(QStringLiteral("方向"), this);
+    auto *orientationLayout = new QVBoxLayout(orientationBox);
+    auto *paperLabel = new QLabel(QStringLiteral("纸张(&Z):"), orientationBox);
+    cboPaper = new QComboBox(orientationBox);
+    cboPaper->setObjectName(QStringLiteral("cboPaper"));
+    for (PaperSize paper : PaperSizes::all())
+        cboPaper->addItem(PaperSizes::caption(paper), int(paper));
+    paperLabel->setBuddy(cboPaper);
+    orientationLayout->addWidget(paperLabel);
+    orientationLayout->addWidget(cboPaper);
+    const char *orientationCaptions[2] = {"纵向(&O)", "横向(&A)"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QRadioButton(QString::fromUtf8(orientationCaptions[i]), orientationBox);
+        b->setObjectName(QStringLiteral("porientation%1").arg(i));
+        b->setIcon(pagePicture(i == 1));
+        b->setIconSize(QSize(36, 36));
+        orientationLayout->addWidget(b);
+        porientation << b;
+    }
+    porientation[0]->setChecked(true);
+    return orientationBox;
 }
 
 QString frmPageSetup::inchText(double inches)
@@ -184,12 +201,38 @@ void frmPageSetup::setSpread(Sheet &sheet)
     for (int i = 0; i < 4; ++i)
         pagemargin[i]->setText(inchText(double(margins[i]) / Units::TwipsPerInch));
     porientation[p.orientation == PrintOrientation::Landscape ? 1 : 0]->setChecked(true);
+    selectPaper(p.paper);
     const bool options[7] = {p.printColHeaders,   p.printRowHeaders, p.printGrid,   p.printBorder,
                              p.printUsedAreaOnly, p.printColor,      p.printShadows};
     for (int i = 0; i < 7; ++i)
         Check1[i]->setChecked(options[i]);
     OK = false;
     lblPrinter->setText(SheetPrinter::currentPrinterName());
+}
+
+PaperSize frmPageSetup::selectedPaper() const
+{
+    return PaperSize(cboPaper->currentData().toInt());
+}
+
+QPageSize frmPageSetup::selectedPageSize() const
+{
+    SheetPrintSettings settings;
+    settings.paper = selectedPaper();
+    return SheetPrinter::paperFor(settings);
+}
+
+void frmPageSetup::selectPaper(PaperSize paper)
+{
+    const int index = cboPaper->findData(int(paper));
+    cboPaper->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void frmPageSetup::paperChosen()
+{
+    // An envelope goes through the printer long side first.
+    if (PaperSizes::isEnvelope(selectedPaper()))
+        porientation[1]->setChecked(true);
 }
 
 void frmPageSetup::confirm()
@@ -210,7 +253,7 @@ void frmPageSetup::confirm()
     }
     // Margins that leave no room on the paper would print nothing readable.
     const bool landscape = porientation[1]->isChecked();
-    QSizeF paper = SheetPrinter::currentPaper().size(QPageSize::Point);
+    QSizeF paper = selectedPageSize().size(QPageSize::Point);
     if (landscape)
         paper.transpose();
     const double width = Units::pointsToTwips(paper.width());
@@ -227,6 +270,7 @@ void frmPageSetup::confirm()
     p.marginLeft = twips[0];
     p.marginRight = twips[1];
     p.orientation = porientation[0]->isChecked() ? PrintOrientation::Portrait : PrintOrientation::Landscape;
+    p.paper = selectedPaper();
     p.printColHeaders = Check1[0]->isChecked();
     p.printRowHeaders = Check1[1]->isChecked();
     p.printBorder = Check1[3]->isChecked();
@@ -241,7 +285,7 @@ void frmPageSetup::confirm()
 
 int frmPageSetup::pageCount() const
 {
-    return m_sheet ? PageLayout(*m_sheet, SheetPrinter::currentPaper()).pageCount() : 0;
+    return m_sheet ? PageLayout(*m_sheet, selectedPageSize()).pageCount() : 0;
 }
 
 void frmPageSetup::printerSetup()
@@ -271,15 +315,23 @@ void frmPageSetup::morePageSetup()
                             std::max(0.0, leadingNumber(pagemargin[3]->text())));
     const QPageLayout::Orientation orientation =
         porientation[1]->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    QPageLayout layout(SheetPrinter::currentPaper(), orientation, QMarginsF(), QPageLayout::Inch);
+    // The dialog opens on the chosen paper. The paper list here decides
+    // between an envelope and the printer's own paper; on an envelope the
+    // printer gets its own paper back whatever the dialog did with it.
+    const bool onEnvelope = PaperSizes::isEnvelope(selectedPaper());
+    const QPageSize printerPaper = SheetPrinter::currentPaper();
+    QPageLayout layout(selectedPageSize(), orientation, QMarginsF(), QPageLayout::Inch);
     layout.setMode(QPageLayout::FullPageMode);
     layout.setMargins(margins);
     printer.setPageLayout(layout);
 
     QPageSetupDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
+    const bool accepted = dlg.exec() == QDialog::Accepted;
     const QPageLayout result = printer.pageLayout();
+    if (onEnvelope)
+        printer.setPageSize(printerPaper);
+    if (!accepted)
+        return;
     const QMarginsF m = result.margins(QPageLayout::Inch);
     pagemargin[2]->setText(inchText(m.top()));
     pagemargin[3]->setText(inchText(m.bottom()));

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "grid/SheetTypes.h"
+
 #include <QDialog>
 #include <QList>
+#include <QPageSize>
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Sheet;
 
-// "页面设置": the print settings a sheet keeps for itself (margins in inches,
-// orientation, the seven print options), the printer and Qt's own page setup.
+// "页面设置": the print settings a sheet keeps for itself (paper, margins in
+// inches, orientation, the seven print options), the printer and Qt's own
+// page setup. Choosing an envelope paper turns the page to landscape.
 // Nothing reaches the sheet before "确定".
 //
 //     frmPageSetup dlg(parent);
@@ -33,6 +39,7 @@ public:
 
     // The controls, by the names and indices the dialog's logic uses.
     QList<QRadioButton *> porientation; // 0 纵向, 1 横向
+    QComboBox *cboPaper = nullptr;      // "纸张": A4 and the envelope sizes
     QList<QLineEdit *> pagemargin;      // 0 left, 1 right, 2 top, 3 bottom (inches)
     QList<QCheckBox *> Check1;          // the seven print options
     QPushButton *cmdPageSetup = nullptr;    // "更多页面设置"
@@ -47,7 +54,15 @@ public:
     // the text does not start with one.
     static double leadingNumber(const QString &text);
 
+    // The paper chosen in the list, and what it prints on (an envelope, or
+    // the current printer's paper for A4).
+    PaperSize selectedPaper() const;
+    QPageSize selectedPageSize() const;
+
 private:
+    QGroupBox *buildOrientationBox();
+    void selectPaper(PaperSize paper);
+    void paperChosen();
     void confirm();
     void morePageSetup();
     void printerSetup();

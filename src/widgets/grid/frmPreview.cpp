@@ -5,6 +5,7 @@
 #include "grid/frmPageSetup.h"
 #include "grid/GridCommands.h"
 #include "grid/PreviewWidget.h"
+#include "grid/Sheet.h"
 #include "grid/SheetPrinter.h"
 
 #include <QComboBox>
@@ -158,7 +159,7 @@ bool frmPreview::bindSheet(Sheet &sheet)
 
 bool frmPreview::binding()
 {
-    const int pages = vsPreview->setSheet(*m_sheet, SheetPrinter::currentPaper());
+    const int pages = vsPreview->setSheet(*m_sheet, SheetPrinter::paperFor(m_sheet->printSettings()));
     lblPage->setText(QStringLiteral("之%1页").arg(pages));
     cboPage->setProperty(TagProperty, Busy);
     cboPage->clear();

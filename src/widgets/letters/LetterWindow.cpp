@@ -253,9 +253,10 @@ void LetterWindow::Generate2()
         Dialogs::show(this, QStringLiteral("没有打开的帐套，无法生成信封。"), Dialogs::Icon::Information);
         return;
     }
-    // Envelopes are broken into pages as the printer in use lays them out.
+    // Envelopes are broken into pages as the printer in use lays them out
+    // (on envelope paper the run puts one envelope on each page).
     const PageLengthRows pageLength = [](const Sheet &sheet) {
-        return PageLayout(sheet, SheetPrinter::currentPaper()).pageLengthInRows();
+        return PageLayout(sheet, SheetPrinter::paperFor(sheet.printSettings())).pageLengthInRows();
     };
     const RunResult result = [&] {
         const WaitCursor hourglass;
