@@ -69,7 +69,10 @@ QString libreOfficePdf(const QString &xlsx, const QString &folder, const QString
 
 // Where one page (from 1) has ink, as a share of the page's width and height
 // (0..1000 per mille).
-QRect inkBox(const QString &pdf, int page, const QString &folder)
+// The box of the page's ink in per mille of the page, above the foot
+// margin when footMillimetres is given (our letters print their page
+// numbers there; a workbook keeps no per-letter page numbers).
+QRect inkBox(const QString &pdf, int page, const QString &folder, double footMillimetres = 0)
 {
     const QString prefix = folder + QStringLiteral("/page");
     QProcess p;
@@ -83,7 +86,8 @@ QRect inkBox(const QString &pdf, int page, const QString &folder)
     if (image.isNull())
         return {};
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int lastY = image.height() - int(footMillimetres / 297.0 * image.height());
+    for (int y = 0; y < lastY; ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (qGray(image.pixel(x, y)) < 160) {
                 left = std::min(left, x);
@@ -157,7 +161,7 @@ private slots:
             QVERIFY2(text.contains(rightmost), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("经办人")), qPrintable(text)); // the foot of the letter
             const QRect theirs = inkBox(pdf, page, folder.path());
-            const QRect own = inkBox(ours, page, folder.path());
+            const QRect own = inkBox(ours, page, folder.path(), 7.6); // margins of 0.3 inch
             QVERIFY(theirs.isValid() && own.isValid());
             const QString sizes = QStringLiteral("LibreOffice %1x%2, ours %3x%4 (per mille of the page)")
                                       .arg(theirs.width()).arg(theirs.height()).arg(own.width()).arg(own.height());

@@ -1,11 +1,13 @@
 #include "grid/export/ExportPaper.h"
 
+#include "grid/PaperSizes.h"
+#include "grid/Sheet.h"
+
 namespace ExportPaper {
 
 QPageSize of(const Sheet &sheet)
 {
-    Q_UNUSED(sheet);
-    return QPageSize(QPageSize::A4);
+    return PaperSizes::pageSize(sheet.printSettings().paper);
 }
 
 } // namespace ExportPaper
