@@ -10,6 +10,8 @@
 #include "grid/SheetPdfWriter.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
+#include "replies/ControlReport.h"
+#include "replies/ControlSheet.h"
 #include "LetterTestSupport.h"
 
 #include <QDir>
@@ -78,8 +80,8 @@ int inkIn(const QImage &img, const QRectF &pt)
     return ink;
 }
 
-// Where every character of value stands on the page: the runs that touch
-// its cell are read in order, and the run holding a character is split
+// Where every character of value stands on the page: the runs of its cell
+// are read in order, and the run holding a character is split
 // evenly among its characters (the values below are all full-width).
 std::vector<QRectF> characterBoxes(const std::vector<Word> &words, const QRectF &cell, const QString &value,
                                    QList<int> *usedWords)
@@ -87,7 +89,9 @@ std::vector<QRectF> characterBoxes(const std::vector<Word> &words, const QRectF 
     QString all;
     std::vector<std::pair<int, int>> owner; // per character of all: word, index in the word
     for (int w = 0; w < int(words.size()); ++w) {
-        if (!words[size_t(w)].box.intersects(cell))
+        // Runs whose middle lies in the cell: a neighbour's run touching
+        // the cell's edge stays out.
+        if (!cell.contains(words[size_t(w)].box.center()))
             continue;
         for (int i = 0; i < words[size_t(w)].text.size(); ++i) {
             all += words[size_t(w)].text.at(i);
@@ -182,6 +186,42 @@ class TestPrintedLetters : public QObject
         return SheetPdfWriter(s).write(*pdf).ok();
     }
 
+    // Every character of value, in the sheet printed to pdf, is on page 1,
+    // inside its cell, inked on the page image and clear of every other text.
+    void checkPrintedWhole(const Sheet &s, const QString &pdf, const QString &value,
+                           const QPageSize &paper = QPageSize())
+    {
+        const PageLayout layout(s, paper);
+        const QRectF cell = cellOf(s, layout, value);
+        QVERIFY2(!cell.isEmpty(), "the value is in no cell of page 1");
+
+        const std::vector<std::vector<Word>> pages = pdfWords(pdf);
+        QVERIFY(!pages.empty());
+        QList<int> own;
+        const std::vector<QRectF> chars = characterBoxes(pages[0], cell, value, &own);
+        QCOMPARE(int(chars.size()), int(value.size()));
+        const QImage img = pdfImage(pdf, 1, m_work.filePath(QStringLiteral("page%1").arg(++m_counter)));
+        QVERIFY(!img.isNull());
+        const QRectF sheetOfPaper(0, 0, img.width() / PixelsPerPoint, img.height() / PixelsPerPoint);
+        for (size_t i = 0; i < chars.size(); ++i) {
+            const QRectF box = chars[i];
+            const QString where = QStringLiteral("character %1 of %2 at (%3, %4)")
+                                      .arg(i + 1).arg(value.size()).arg(box.x()).arg(box.y());
+            QVERIFY2(sheetOfPaper.contains(box), qPrintable(where + " is off the paper"));
+            // Half a point of slack for the text layer's rounding.
+            QVERIFY2(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box), qPrintable(where + " is outside its cell"));
+            // A glyph clipped away leaves blank paper where the text layer has it.
+            QVERIFY2(inkIn(img, box.adjusted(1, 1, -1, -1)) > 0, qPrintable(where + " is not printed"));
+            for (int w = 0; w < int(pages[0].size()); ++w) {
+                if (own.contains(w))
+                    continue;
+                const QRectF other = pages[0][size_t(w)].box.adjusted(0.5, 0.5, -0.5, -0.5);
+                QVERIFY2(!other.intersects(box),
+                         qPrintable(where + " is printed over by \"" + pages[0][size_t(w)].text + "\""));
+            }
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -244,35 +284,43 @@ private slots:
         Sheet s;
         QString pdf;
         QVERIFY(print(kind, *db, s, &pdf));
-        const PageLayout layout(s);
-        const QRectF cell = cellOf(s, layout, value);
-        QVERIFY2(!cell.isEmpty(), "the value is in no cell of page 1");
+        checkPrintedWhole(s, pdf, value);
+    }
 
-        const std::vector<std::vector<Word>> pages = pdfWords(pdf);
-        QVERIFY(!pages.empty());
-        QList<int> own;
-        const std::vector<QRectF> chars = characterBoxes(pages[0], cell, value, &own);
-        QCOMPARE(int(chars.size()), int(value.size()));
-        const QImage img = pdfImage(pdf, 1, m_work.filePath(QStringLiteral("page%1").arg(++m_counter)));
-        QVERIFY(!img.isNull());
-        const QRectF paper(0, 0, img.width() / PixelsPerPoint, img.height() / PixelsPerPoint);
-        for (size_t i = 0; i < chars.size(); ++i) {
-            const QRectF box = chars[i];
-            const QString where = QStringLiteral("character %1 of %2 at (%3, %4)")
-                                      .arg(i + 1).arg(value.size()).arg(box.x()).arg(box.y());
-            QVERIFY2(paper.contains(box), qPrintable(where + " is off the paper"));
-            // Half a point of slack for the text layer's rounding.
-            QVERIFY2(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box), qPrintable(where + " is outside its cell"));
-            // A glyph clipped away leaves blank paper where the text layer has it.
-            QVERIFY2(inkIn(img, box.adjusted(1, 1, -1, -1)) > 0, qPrintable(where + " is not printed"));
-            for (int w = 0; w < int(pages[0].size()); ++w) {
-                if (own.contains(w))
-                    continue;
-                const QRectF other = pages[0][size_t(w)].box.adjusted(0.5, 0.5, -0.5, -0.5);
-                QVERIFY2(!other.intersects(box),
-                         qPrintable(where + " is printed over by \"" + pages[0][size_t(w)].text + "\""));
-            }
-        }
+    void controlSheetLongValues_data()
+    {
+        QTest::addColumn<QString>("sql"); // %1: the value
+        QTest::addColumn<int>("chars");
+        const std::pair<const char *, const char *> fields[] = {
+            {"counterparty name", "UPDATE ARAP SET ClientName = '%1' WHERE \"No\" = '0001';"},
+            {"reply note", "UPDATE Reply SET Note = '%1' WHERE Kind = 0 AND LetterNo = '0001';"},
+        };
+        for (const auto &[name, sql] : fields)
+            for (int chars : {8, 45, 135})
+                QTest::addRow("%s, %d characters", name, chars) << QString::fromUtf8(sql) << chars;
+    }
+
+    void controlSheetLongValues()
+    {
+        // The control sheet's names and notes wrap in their columns as well.
+        QFETCH(QString, sql);
+        QFETCH(int, chars);
+        const QString value = repeated(QStringLiteral("示范省东海区港城路精密工业园区三期座楼室"), chars);
+        const std::shared_ptr<Database> db = demo(sql.arg(value));
+        QVERIFY(db);
+        const Result<QList<ControlRow>> rows = ControlSheet::load(*db, LetterKind::Counterparty);
+        QVERIFY2(rows, qPrintable(rows.errorText()));
+        const Result<ControlSheet::Engagement> engagement = ControlSheet::loadEngagement(*db);
+        QVERIFY(engagement);
+        Sheet s;
+        ControlReport::build(s, LetterKind::Counterparty, *rows, *engagement);
+        const QString pdf = m_work.filePath(QStringLiteral("control%1.pdf").arg(++m_counter));
+        // On A3 across, as the control sheets print.
+        const QPageSize a3(QPageSize::A3);
+        SheetPdfWriter writer(s);
+        writer.setPaper(a3);
+        QVERIFY(writer.write(pdf).ok());
+        checkPrintedWhole(s, pdf, value, a3);
     }
 
     void tooLongEvenSmallIsNamed()
