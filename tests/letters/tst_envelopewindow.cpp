@@ -17,6 +17,7 @@
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
 #include "TestSupport.h"
+#include "DemoProgram.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -61,9 +62,8 @@ class TestEnvelopeWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir programDir;
-    QTemporaryDir dataDir;
-    std::unique_ptr<Application> app;
+    DemoProgram demo;
+    std::unique_ptr<Application> &app = demo.app;
 
     frmWLPrint *openWindow()
     {
@@ -86,26 +86,11 @@ class TestEnvelopeWindow : public QObject
 private slots:
     void initTestCase()
     {
-        const QString program = TestSupport::makeProgramFolder(programDir);
-        const QString account = dataDir.filePath("demo.cfz");
-        QVERIFY(QFile::copy(program + "/demo.cfz", account));
-        QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-        app = std::make_unique<Application>();
-        gApplication = app.get();
-        ScriptedDialogsGuard guard;
-        app->DoOpenDB(account);
-        QVERIFY(gDatabase);
-        app->mainWindow()->resize(1100, 800);
-        app->mainWindow()->show();
+        const Result<> started = demo.start();
+        QVERIFY2(started, qPrintable(started.errorText()));
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        gApplication = nullptr;
-        gDatabase.reset();
-        AppPaths::setProgramFolderForTesting(QString());
-    }
+    void cleanupTestCase() { demo.stop(); }
 
     void envelopePaperPickedInThePreviewAndSaved()
     {

@@ -18,6 +18,7 @@
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
 #include "TestSupport.h"
+#include "DemoProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,9 +62,8 @@ class TestLetterWindowFlow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> programDir;
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<Application> app;
+    DemoProgram demo;
+    std::unique_ptr<Application> &app = demo.app;
 
     // Clicks "打印预览(&P)" and closes the (modal) preview as soon as it shows.
     PreviewSeen preview(LetterWindow *w)
@@ -90,32 +90,12 @@ private:
 private slots:
     void init()
     {
-        programDir = std::make_unique<QTemporaryDir>();
-        dataDir = std::make_unique<QTemporaryDir>();
-        const QString program = TestSupport::makeProgramFolder(*programDir);
-        QVERIFY(QFile::exists(program + "/template_letter.ss6"));
-        QVERIFY(QFile::exists(program + "/template_bletter.ss6"));
-        const QString account = dataDir->filePath("demo.cfz");
-        QVERIFY(QFile::copy(program + "/demo.cfz", account));
-        QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-
-        app = std::make_unique<Application>();
-        gApplication = app.get();
-        ScriptedDialogsGuard guard;
-        app->DoOpenDB(account);
-        QVERIFY(gDatabase);
-        app->mainWindow()->resize(1100, 800);
-        app->mainWindow()->show();
+        const Result<> started = demo.start();
+        QVERIFY2(started, qPrintable(started.errorText()));
+        QVERIFY(QFile::exists(demo.program + "/template_letter.ss6"));
+        QVERIFY(QFile::exists(demo.program + "/template_bletter.ss6"));
     }
-    void cleanup()
-    {
-        app.reset();
-        gApplication = nullptr;
-        gDatabase.reset();
-        AppPaths::setProgramFolderForTesting(QString());
-        dataDir.reset();
-        programDir.reset();
-    }
+    void cleanup() { demo.stop(); }
 
     void counterpartyLetters()
     {

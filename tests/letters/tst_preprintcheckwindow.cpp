@@ -23,6 +23,7 @@
 #include "shell/frmMain.h"
 #include "shell/mdlGlobalHZ.h"
 #include "TestSupport.h"
+#include "DemoProgram.h"
 
 #include <QFile>
 #include <QLabel>
@@ -87,9 +88,8 @@ class TestPrePrintCheckWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> programDir;
-    std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<Application> app;
+    DemoProgram demo;
+    std::unique_ptr<Application> &app = demo.app;
 
     frmMain *main() { return app->mainWindow(); }
     LetterWindow *open(const QString &which)
@@ -105,29 +105,10 @@ private:
 private slots:
     void init()
     {
-        programDir = std::make_unique<QTemporaryDir>();
-        dataDir = std::make_unique<QTemporaryDir>();
-        const QString program = TestSupport::makeProgramFolder(*programDir);
-        const QString account = dataDir->filePath("demo.cfz");
-        QVERIFY(QFile::copy(program + "/demo.cfz", account));
-        QFile::setPermissions(account, QFile::ReadOwner | QFile::WriteOwner);
-        app = std::make_unique<Application>();
-        gApplication = app.get();
-        ScriptedDialogsGuard guard;
-        app->DoOpenDB(account);
-        QVERIFY(gDatabase);
-        main()->resize(1100, 800);
-        main()->show();
+        const Result<> started = demo.start();
+        QVERIFY2(started, qPrintable(started.errorText()));
     }
-    void cleanup()
-    {
-        app.reset();
-        gApplication = nullptr;
-        gDatabase.reset();
-        AppPaths::setProgramFolderForTesting(QString());
-        dataDir.reset();
-        programDir.reset();
-    }
+    void cleanup() { demo.stop(); }
 
     void nothingFound_data()
     {
