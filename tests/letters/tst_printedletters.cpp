@@ -8,7 +8,10 @@
 #include "grid/SheetFit.h"
 #include "grid/SheetPageGrid.h"
 #include "grid/SheetPdfWriter.h"
+#include "letters/LetterPager.h"
 #include "letters/LetterRun.h"
+#include "letters/MergeMaps.h"
+#include "letters/TemplateBlock.h"
 #include "letters/LetterTemplates.h"
 #include "replies/ControlReport.h"
 #include "replies/ControlSheet.h"
@@ -337,6 +340,26 @@ private slots:
         QCOMPARE(int(cut.size()), 10); // once in each letter
         for (const SheetFit::CutText &c : cut)
             QCOMPARE(c.text, QStringLiteral("联系人：") + contact);
+    }
+
+    void rowsTallerThanAPageStillEnd()
+    {
+        // A row taller than what a page leaves under the heading stays on
+        // its page instead of being moved on for ever.
+        Sheet s(2, 3);
+        for (int r = 1; r <= 3; ++r)
+            s.setCellText(1, r, QStringLiteral("行%1").arg(r));
+        s.setRowHeight(2, 20000);
+        TemplateBlock block(s, 3);
+        MergeMaps maps;
+        QVERIFY(block.appendCopy(0, maps).ok());
+        QVERIFY(LetterPager(10000).paginate(block, 4, {}, QStringLiteral("续")).ok());
+        QCOMPARE(block.rowsInUse(), 8); // the copy's rows 1, heading, 2, heading, 3
+        QStringList texts;
+        for (int r = 4; r <= 8; ++r)
+            texts << s.cellText(1, r) + (s.rowPageBreak(r) ? QStringLiteral("|") : QString());
+        QCOMPARE(texts, (QStringList{"行1", "续|", "行2", "续|", "行3"}));
+        QVERIFY(s.rowBreakContinues(5) && s.rowBreakContinues(7));
     }
 
     void longBankLetterGoesOnWithItsHeadings()

@@ -71,9 +71,12 @@ Result<> LetterPager::paginate(TemplateBlock &block, int first, std::vector<Tabl
 {
     Sheet &sheet = block.sheet();
     int used = 0;
+    // The first of the letter's own rows on the current page: it stays there
+    // however tall it is, so a row taller than a page cannot break forever.
+    int pageStart = first;
     for (int r = first; r <= block.rowsInUse(); ++r) {
         const int h = shownHeight(sheet, r);
-        if (used == 0 || used + h <= m_pageHeight) {
+        if (r == pageStart || used + h <= m_pageHeight) {
             used += h;
             continue;
         }
@@ -81,7 +84,7 @@ Result<> LetterPager::paginate(TemplateBlock &block, int first, std::vector<Tabl
         const Table *inside = nullptr;
         int at = r;
         for (const Table &t : tables) {
-            if (r == t.firstLine && t.header > first && t.header < r)
+            if (r == t.firstLine && t.header > pageStart && t.header < r)
                 at = t.header;
             else if (r > t.firstLine && r <= t.lastLine)
                 inside = &t;
@@ -99,6 +102,7 @@ Result<> LetterPager::paginate(TemplateBlock &block, int first, std::vector<Tabl
         used = 0;
         for (int k = at; k < at + n; ++k)
             used += shownHeight(sheet, k);
+        pageStart = at + n;
         r = at + n - 1; // the loop goes on with the row that did not fit
     }
     return {};
