@@ -24,28 +24,41 @@ constexpr int MaxGrownRow = 11000;
 // Rounding of twips to device pixels must not count as cutting.
 constexpr qreal Slack = 1.0;
 
-// Wraps the text at ever smaller scales until it fits the box.
+// Wraps the text at ever smaller scales until it fits the box. Wrapped to
+// a width 1/f as wide, a text takes about f times the lines, each f times as
+// tall: its height goes with f squared, which gives the first scale worth
+// trying; the steps from there find the largest that fits.
 void placeWrapped(SheetTextShaper &shaper, const SheetStyle &st, Placed &p, const QRectF &box)
 {
     const qreal boxW = std::max<qreal>(1, box.width());
-    for (qreal f = 1.0; f >= MinScale - 1e-9; f -= ScaleStep) {
+    auto tryScale = [&](qreal f) {
         const int wrap = std::max(1, int(boxW / f));
         const SheetTextShaper::Shaped &s = shaper.shape(p.style, p.text, wrap, st.hAlign);
         p.scale = f;
         p.wrapWidth = wrap;
-        if (s.height * f <= box.height() + Slack && s.width * f <= boxW + Slack) {
-            p.cut = false;
+        p.shaped = &s;
+        p.cut = !(s.height * f <= box.height() + Slack && s.width * f <= boxW + Slack);
+        return s.height;
+    };
+    const qreal full = tryScale(1.0);
+    if (!p.cut)
+        return;
+    const qreal guess = std::sqrt(std::max<qreal>(0, box.height()) / std::max<qreal>(1, full));
+    qreal f = std::min<qreal>(1.0 - ScaleStep, std::ceil(guess / ScaleStep) * ScaleStep);
+    for (; f >= MinScale - 1e-9; f -= ScaleStep) {
+        tryScale(f);
+        if (!p.cut)
             return;
-        }
-        p.cut = true;
     }
+    if (p.scale > MinScale + 1e-9 || p.shaped == nullptr)
+        tryScale(MinScale);
 }
 
 // Shrinks a one-line text to the room it has (its cell and the empty cells
 // it runs on over).
-void placeOneLine(SheetTextShaper &shaper, Placed &p)
+void placeOneLine(const SheetTextShaper::Shaped &s, Placed &p)
 {
-    const SheetTextShaper::Shaped &s = shaper.shape(p.style, p.text, 0, HAlign::Left);
+    p.shaped = &s;
     qreal f = 1;
     const qreal width = p.room.width() - 2 * PadX;
     if (s.width > width + Slack)
@@ -74,7 +87,7 @@ void place(const SheetPageGrid &page, SheetTextShaper &shaper, Placed &p, int vr
     }
     const SheetTextShaper::Shaped &s = shaper.shape(p.style, p.text, 0, st.hAlign);
     p.room = vr >= 0 ? page.runOnRect(vr, vc, st.hAlign, s.width + 2 * PadX, p.rect) : p.rect;
-    placeOneLine(shaper, p);
+    placeOneLine(s, p);
 }
 
 } // namespace

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "grid/SheetTextShaper.h"
+
 class PageLayout;
 class Sheet;
 class SheetPageGrid;
-class SheetTextShaper;
 
 // Whether the texts of a sheet fit the cells they print in, and how they are
 // made to. A text too wide or too tall for its cell (or merged block, or the
@@ -42,6 +43,9 @@ struct Placed
     int wrapWidth = 0; // twips it is wrapped to before scaling; 0: one line per paragraph
     bool cut = false; // does not fit even at MinScale
     bool checkBox = false;
+    // The text laid out at wrapWidth; valid only while the visit runs (the
+    // shaper's next layout may move it).
+    const SheetTextShaper::Shaped *shaped = nullptr;
 };
 
 // Every text of the prepared page, in the order the renderer draws them.

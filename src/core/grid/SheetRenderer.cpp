@@ -340,7 +340,7 @@ struct SheetRenderer::Impl : SheetPageGrid
         const SheetStyle &st = sheet.style(t.style);
         const QRectF box = t.rect.adjusted(PadX, PadY, -PadX, -PadY);
         const qreal f = t.scale;
-        const SheetTextShaper::Shaped &s = shaper.shape(t.style, t.text, t.wrapWidth, st.hAlign);
+        const SheetTextShaper::Shaped &s = *t.shaped;
         const qreal w = (t.wrapWidth > 0 ? t.wrapWidth : s.width) * f;
         const qreal h = s.height * f;
         qreal dx = 0;
@@ -361,20 +361,28 @@ struct SheetRenderer::Impl : SheetPageGrid
         const QPointF origin = box.topLeft() + QPointF(dx, dy);
         const QRectF clipRect = t.room.intersected(cellArea);
         const bool clip = t.cut || !clipRect.contains(QRectF(origin, QSizeF(w, h)));
-        p.save();
-        if (clip)
-            p.setClipRect(clipRect, Qt::IntersectClip);
-        p.translate(origin);
-        p.scale(f, f);
         const QColor colour = ink(st.foreColor.isValid() ? st.foreColor : QColor(Qt::black));
         p.setPen(colour);
-        drawRuns(p, QPointF(0, 0), s, t.style);
+        // Most texts fit at their size: drawn without a saved painter state,
+        // which costs a PDF page a state block per text.
+        const bool plain = !clip && f == 1;
+        if (!plain) {
+            p.save();
+            if (clip)
+                p.setClipRect(clipRect, Qt::IntersectClip);
+            p.translate(origin);
+            p.scale(f, f);
+        }
+        const QPointF at = plain ? origin : QPointF(0, 0);
+        drawRuns(p, at, s, t.style);
         if (st.underline) {
             for (const SheetTextShaper::Shaped::Line &l : s.lines)
-                p.fillRect(QRectF(l.x, l.baseline + s.underlinePos, l.width, std::max(s.lineWidth, minLine / f)),
+                p.fillRect(QRectF(at.x() + l.x, at.y() + l.baseline + s.underlinePos, l.width,
+                                  std::max(s.lineWidth, minLine / f)),
                            colour);
         }
-        p.restore();
+        if (!plain)
+            p.restore();
     }
 
     void drawTexts(QPainter &p)
