@@ -4,9 +4,12 @@
 find_program(TAVO_SQLITE3 sqlite3 REQUIRED)
 
 set(_schema "${CMAKE_CURRENT_SOURCE_DIR}/schema.sql")
-set(_reads ".read '${_schema}'" ".read '${TAVO_SCHEMA_REPLY}'" ".read '${TAVO_SCHEMA_REPLY_CAPTIONS}'"
-  "PRAGMA user_version = ${TAVO_ACCOUNT_SET_VERSION};")
-set(_schema_files "${_schema}" "${TAVO_SCHEMA_REPLY}" "${TAVO_SCHEMA_REPLY_CAPTIONS}")
+set(_reads ".read '${_schema}'")
+foreach(_script IN LISTS TAVO_SCHEMA_SCRIPTS)
+  list(APPEND _reads ".read '${_script}'")
+endforeach()
+list(APPEND _reads "PRAGMA user_version = ${TAVO_ACCOUNT_SET_VERSION};")
+set(_schema_files "${_schema}" ${TAVO_SCHEMA_SCRIPTS})
 set(_demo "${CMAKE_SOURCE_DIR}/examples/demo.sql")
 set(_blank "${TAVO_PROGRAM_DIR}/hz.sHZ")
 set(_demo_out "${TAVO_PROGRAM_DIR}/demo.cfz")

@@ -27,4 +27,17 @@ Result<bool> ensureReplyTable(Database &db);
 // Whether the account set has the reply table.
 bool hasReplyTable(Database &db);
 
+// Adds what the standard bank letter needs and the account set lacks: the
+// tables of items 3 to 14 (with their indexes and header texts) and the
+// trailing fields of the engagement, deposit and loan tables. One
+// transaction, as for the reply table; true when something was added now.
+Result<bool> ensureBankItems(Database &db);
+
+// Whether the account set has the tables of items 3 to 14.
+bool hasBankItems(Database &db);
+
+// Both of the above, as an account set is opened. A read-only or unwritable
+// account set stays as it is: the program works on without what is missing.
+void bringUpToDate(Database &db);
+
 } // namespace AccountSetSchema

@@ -171,9 +171,9 @@ void Application::DoOpenDB(const QString &sFileName)
     m_lock = std::move(lock);
     m_openedBesideOther = mode == Database::OpenMode::ReadOnly;
 
-    // An account set from an older blank template gets the reply table; one
+    // An account set from an older blank template gets the tables it lacks; one
     // that cannot be written works on without it (the reply windows say so).
-    AccountSetSchema::ensureReplyTable(*gDatabase);
+    AccountSetSchema::bringUpToDate(*gDatabase);
 
     // From here on each step runs even when one before it failed.
     LoadProjectInfo();
