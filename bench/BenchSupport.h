@@ -97,10 +97,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                m_failed = true;
             if (run.run_type == Run::RT_Iteration)
                 m_times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
     }
+    // A benchmark stopped with an error (a wrong result): the program's exit code says so.
+    bool failed() const { return m_failed; }
     // Wall and CPU time of the first run whose name starts with prefix; 0, 0 when none ran.
     std::pair<double, double> time(const char *prefix) const
     {
@@ -112,6 +117,7 @@ public:
 
 private:
     std::map<std::string, std::pair<double, double>> m_times;
+    bool m_failed = false;
 };
 
 } // namespace BenchSupport

@@ -1,12 +1,12 @@
 // Letter generation at the sizes of a large engagement: 10,000 counterparty
-// letters of a 40-row template, 1,000 bank letters with five deposit and
-// three loan lines each, and 10,000 envelopes, on a real account set. Targets:
-// under 1 s each and under 300 MB for the counterparty letters. The baseline
-// in the same run copies the same 10,000 template blocks with their spans and
-// merges nothing, which is the floor any run stands on. The bank letters run
-// twice: on the account set as the schema makes it, and with indexes on the
-// banks' keys of the deposit and loan tables, which the per-bank line
-// queries would use.
+// letters of a 40-row template, 1,000 bank letters with five deposit lines,
+// three loan lines and four lines of items 3 to 14 each, and 10,000
+// envelopes, on a real account set. Targets: under 1 s each and under 300 MB
+// for the counterparty letters. The baseline in the same run copies the same
+// 10,000 template blocks with their spans and merges nothing, which is the
+// floor any run stands on. The bank letters run with both shipped forms: the
+// standard one (every item listed or struck through) and the one where the
+// bank fills in items 3 to 14. Each run checks that it made every letter.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
@@ -39,34 +39,15 @@ QString accountSetPath()
     return workDir().filePath(QStringLiteral("large.cfz"));
 }
 
-QString indexedPath()
-{
-    return workDir().filePath(QStringLiteral("indexed.cfz"));
-}
-
-// The same account set with indexes on the banks' keys of the deposit and loan
-// tables: the per-bank line queries then stop scanning the whole tables.
-bool withBankIndexes()
-{
-    if (!QFile::copy(accountSetPath(), indexedPath()))
-        return false;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(indexedPath()).constData(), &db) != SQLITE_OK)
-        return false;
-    const bool ok = exec(db, "CREATE INDEX BankSavingBankID ON BankSaving(BankID); "
-                             "CREATE INDEX BankLoanBankID ON BankLoan(BankID);");
-    sqlite3_close(db);
-    return ok;
-}
-
 bool buildAccountSet()
 {
     sqlite3 *db = copyAccountSet("demo.cfz", accountSetPath());
     if (!db)
         return false;
     bool ok = exec(db, "BEGIN") && exec(db, "DELETE FROM Client; DELETE FROM ARAP; DELETE FROM BankSaving; "
-                                            "DELETE FROM BankLoan;");
-    sqlite3_stmt *client = nullptr, *arap = nullptr, *saving = nullptr, *loan = nullptr;
+                                            "DELETE FROM BankLoan; DELETE FROM BankClosed; DELETE FROM BankAcceptance; "
+                                            "DELETE FROM BankGuaranteeGiven; DELETE FROM BankWealth;");
+    sqlite3_stmt *client = nullptr, *arap = nullptr, *saving = nullptr, *loan = nullptr, *items = nullptr;
     ok = ok
          && sqlite3_prepare_v2(db, "INSERT INTO Client (ClientID, ClientName, Address, Zip, Receiptor, Type) "
                                    "VALUES (?, ?, ?, ?, ?, ?)", -1, &client, nullptr) == SQLITE_OK
@@ -78,7 +59,22 @@ bool buildAccountSet()
          && sqlite3_prepare_v2(db, "INSERT INTO BankLoan (BankID, BankName, BankAccount, CurrencyName, Money, StartDate, "
                                    "EndDate, Rate, Interest, LoadCondition, Note) VALUES (?, ?, ?, '人民币', ?, "
                                    "'2025-03-15', '2026-03-14', '3.45%', '0', '抵押', NULL)", -1, &loan, nullptr)
-                == SQLITE_OK;
+                == SQLITE_OK
+         // Four item lines per bank: a closed account, an acceptance, a guarantee, a product.
+         && sqlite3_prepare_v2(db, "INSERT INTO BankClosed (BankID, BankName, AccountName, BankAccount, CurrencyName, "
+                                   "CloseDate) VALUES (?1, ?2, '示范市江南机械制造有限公司', 'X-' || ?1, '人民币', "
+                                   "'2025-09-30'); "
+                                   , -1, &items, nullptr) == SQLITE_OK;
+    const char *moreItems =
+        "INSERT INTO BankAcceptance (BankID, BankName, BillNo, SettleAccount, CurrencyName, Money, IssueDate, DueDate) "
+        "SELECT BankID, BankName, 'HP-' || BankID, BankAccount, '人民币', 600000, '2025-11-08', '2026-05-08' "
+        "FROM BankClosed; "
+        "INSERT INTO BankGuaranteeGiven (BankID, BankName, Guaranteed, GuaranteeForm, CurrencyName, Money, EndDate, "
+        "ContractNo) SELECT BankID, BankName, '示范市江南零部件有限公司', '保证', '人民币', 1500000, '2026-12-31', "
+        "'BZ-' || BankID FROM BankClosed; "
+        "INSERT INTO BankWealth (BankID, BankName, ProductName, ProductType, CurrencyName, Shares, NetValue, BuyDate, "
+        "DueDate, Restricted) SELECT BankID, BankName, '稳盈90天理财', '封闭式', '人民币', '2,000,000.00', '1.0125', "
+        "'2025-11-15', '2026-02-13', '否' FROM BankClosed;";
     for (int i = 1; ok && i <= Counterparties + Banks; ++i) {
         const bool bank = i > Counterparties;
         const QByteArray name = (bank ? QStringLiteral("示范银行第%1支行") : QStringLiteral("示范往来单位%1有限公司"))
@@ -119,21 +115,18 @@ bool buildAccountSet()
             sqlite3_bind_double(loan, 4, 1000000.0 * l);
             ok = step(loan);
         }
+        sqlite3_bind_int(items, 1, i);
+        sqlite3_bind_text(items, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        ok = ok && step(items);
     }
-    for (sqlite3_stmt *st : {client, arap, saving, loan})
+    for (sqlite3_stmt *st : {client, arap, saving, loan, items})
         sqlite3_finalize(st);
-    ok = ok && exec(db, "COMMIT");
+    ok = ok && exec(db, moreItems) && exec(db, "COMMIT");
     sqlite3_close(db);
-    return ok && withBankIndexes();
+    return ok;
 }
 
 std::shared_ptr<Database> &database()
-{
-    static std::shared_ptr<Database> db;
-    return db;
-}
-
-std::shared_ptr<Database> &indexedDatabase()
 {
     static std::shared_ptr<Database> db;
     return db;
@@ -177,9 +170,10 @@ void BM_CopyBlocksBaseline(benchmark::State &state)
     }
 }
 
-// Runs a letter or envelope run on a fresh copy of base in every iteration.
+// Runs a letter or envelope run on a fresh copy of base in every iteration;
+// a run that fails or makes other than expected records fails the benchmark.
 template <typename Run>
-void runOnCopies(benchmark::State &state, const Sheet &base, Run run)
+void runOnCopies(benchmark::State &state, const Sheet &base, int expected, Run run)
 {
     RunResult r = 0;
     Sheet s;
@@ -190,6 +184,10 @@ void runOnCopies(benchmark::State &state, const Sheet &base, Run run)
             state.SkipWithError(r.errorText().toUtf8().constData());
             return;
         }
+        if (*r != expected) {
+            state.SkipWithError(QStringLiteral("made %1 records, not %2").arg(*r).arg(expected).toUtf8().constData());
+            return;
+        }
     }
     report(state, r, s);
 }
@@ -198,23 +196,25 @@ void BM_CounterpartyLetters(benchmark::State &state)
 {
     int t = 0;
     const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
-    runOnCopies(state, base,
+    runOnCopies(state, base, Counterparties,
                 [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Counterparty, s, t, *database()); });
 }
 
 void BM_BankLetters(benchmark::State &state)
 {
-    Database &db = state.range(0) ? *indexedDatabase() : *database();
     int t = 0;
-    const Sheet base = prepared(TemplateBuilder::bankLetter(), 0, &t);
-    runOnCopies(state, base, [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Bank, s, t, db); });
+    const Sheet base = prepared(state.range(0) == 1 ? TemplateBuilder::bankLetterStandard()
+                                                    : TemplateBuilder::bankLetterBankFills(),
+                                0, &t);
+    runOnCopies(state, base, Banks,
+                [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Bank, s, t, *database()); });
 }
 
 void BM_CounterpartyEnvelopes(benchmark::State &state)
 {
     int t = 0;
     const Sheet base = prepared(TemplateBuilder::envelope(), 0, &t);
-    runOnCopies(state, base, [&](Sheet &s) {
+    runOnCopies(state, base, Counterparties, [&](Sheet &s) {
         return EnvelopeRun::Generate2(LetterKind::Counterparty, s, t, *database(),
                                       [t](const Sheet &) { return 3 * t; });
     });
@@ -222,7 +222,7 @@ void BM_CounterpartyEnvelopes(benchmark::State &state)
 
 BENCHMARK(BM_CopyBlocksBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CounterpartyLetters)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BankLetters)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BankLetters)->ArgName("form")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CounterpartyEnvelopes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
@@ -236,11 +236,7 @@ int main(int argc, char **argv)
     }
     Result<std::shared_ptr<Database>> opened = Database::open(accountSetPath(), Database::OpenMode::ReadOnly);
     database() = opened.valueOr(nullptr);
-    if (database()) {
-        opened = Database::open(indexedPath(), Database::OpenMode::ReadOnly);
-        indexedDatabase() = opened.valueOr(nullptr);
-    }
-    if (!database() || !indexedDatabase()) {
+    if (!database()) {
         std::fprintf(stderr, "%s\n", opened.errorText().toUtf8().constData());
         return 1;
     }
@@ -254,14 +250,14 @@ int main(int argc, char **argv)
     std::printf("10,000 counterparty letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
                 "%.1fx the CPU time of the block copy\n",
                 letters.first, letters.second, baseline.second > 0 ? letters.second / baseline.second : 0.0);
-    const auto bank = reporter.time("BM_BankLetters/indexed:0");
-    const auto bankIndexed = reporter.time("BM_BankLetters/indexed:1");
-    std::printf("1,000 bank letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
-                "with bank-key indexes %.0f ms wall, %.0f ms CPU\n",
-                bank.first, bank.second, bankIndexed.first, bankIndexed.second);
+    const auto standard = reporter.time("BM_BankLetters/form:1");
+    const auto bankFills = reporter.time("BM_BankLetters/form:2");
+    std::printf("1,000 bank letters, 5 deposit, 3 loan and 4 item lines each: standard form %.0f ms wall, %.0f ms "
+                "CPU (target under 1000 ms); the form the bank fills in %.0f ms wall, %.0f ms CPU\n",
+                standard.first, standard.second, bankFills.first, bankFills.second);
     const auto envelopes = reporter.time("BM_CounterpartyEnvelopes");
     std::printf("10,000 envelopes: %.0f ms wall, %.0f ms CPU\n", envelopes.first, envelopes.second);
     std::printf("peak memory of the process: %.0f MB (target under 300 MB)\n", peakMegabytes());
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

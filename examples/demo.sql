@@ -61,6 +61,29 @@ INSERT INTO BankLoan (BankID, BankName, BankAccount, CurrencyName, Money, StartD
   (15, '示范农村商业银行江南支行', 'JN-LN-2024-207', '人民币', 2000000, '2024-11-20', '2027-11-19', '3.60%', '5400', '保证', '由关联方担保'),
   (15, '示范农村商业银行江南支行', 'JN-LN-2025-033', '人民币', 800000,  '2025-06-01', '2026-05-31', '3.30%', NULL,   '信用', NULL);
 
+-- What the standard bank letter asks beyond the balances: the firm's e-mail
+-- and the company's fee account, the deposits' type and restrictions, what
+-- secures each loan, and lines of some of items 3 to 14 (the other items
+-- stay empty: the letters strike them through).
+UPDATE Project SET Email = 'hanzheng@hengxin-demo.example', FeeAccount = '6200 0001 0000 1001';
+UPDATE BankSaving SET AccountType = '基本存款帐户', Pooled = '否', Restriction = '否'
+  WHERE BankAccount = '6200 0001 0000 1001';
+UPDATE BankSaving SET AccountType = '定期存款', Term = '2025-07-01至2026-06-30', Pooled = '否',
+  Restriction = '质押，为7号银行承兑汇票提供担保' WHERE BankAccount = '6200 0001 0000 1002';
+UPDATE BankSaving SET AccountType = '一般存款帐户', Pooled = '否', Restriction = '否'
+  WHERE BankAccount IN ('6200 0001 0000 2001', '7100 2233 4455 01');
+UPDATE BankLoan SET Collateral = '厂房（示范房权证第0001号）' WHERE BankAccount = 'DK2025-0015';
+UPDATE BankLoan SET Collateral = '示范市江南控股有限公司（保证人）' WHERE BankAccount = 'JN-LN-2024-207';
+
+INSERT INTO BankClosed (BankID, BankName, AccountName, BankAccount, CurrencyName, CloseDate) VALUES
+  (13, '示范银行示范市分行营业部', '示范市江南机械制造有限公司', '6200 0001 0000 3001', '人民币', '2025-09-30');
+INSERT INTO BankAcceptance (BankID, BankName, BillNo, SettleAccount, CurrencyName, Money, IssueDate, DueDate, Collateral) VALUES
+  (13, '示范银行示范市分行营业部', '1310 0051 0001 2025 1108 0000 0007', '6200 0001 0000 1001', '人民币', 600000, '2025-11-08', '2026-05-08', '定期存单质押（6200 0001 0000 1002）');
+INSERT INTO BankGuaranteeGiven (BankID, BankName, Guaranteed, GuaranteeForm, CurrencyName, Money, EndDate, ContractNo, Note) VALUES
+  (15, '示范农村商业银行江南支行', '示范市江南零部件有限公司', '连带责任保证', '人民币', 1500000, '2026-12-31', 'JNBZ-2025-011', '子公司借款');
+INSERT INTO BankWealth (BankID, BankName, ProductName, ProductType, CurrencyName, Shares, NetValue, BuyDate, DueDate, Restricted) VALUES
+  (14, '示范商业银行高新支行', '稳盈90天理财', '封闭式', '人民币', '2,000,000.00', '1.0125', '2025-11-15', '2026-02-13', '否');
+
 COMMIT;
 
 -- Replies, as they stand a few weeks after the letters went out on 8 January:

@@ -4,6 +4,7 @@
 set(_templates
   "${TAVO_PROGRAM_DIR}/template_letter.ss6"
   "${TAVO_PROGRAM_DIR}/template_bletter.ss6"
+  "${TAVO_PROGRAM_DIR}/template_bletter2.ss6"
   "${TAVO_PROGRAM_DIR}/template_env.ss6")
 add_custom_command(OUTPUT ${_templates}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TAVO_PROGRAM_DIR}"

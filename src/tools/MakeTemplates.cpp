@@ -24,7 +24,10 @@ int main(int argc, char **argv)
     }
     const QList<std::pair<QString, Sheet>> files{
         {LetterTemplates::letterFileName(LetterKind::Counterparty), TemplateBuilder::counterpartyLetter()},
-        {LetterTemplates::letterFileName(LetterKind::Bank), TemplateBuilder::bankLetter()},
+        {LetterTemplates::bankLetterFileName(LetterTemplates::BankForm::Standard),
+         TemplateBuilder::bankLetterStandard()},
+        {LetterTemplates::bankLetterFileName(LetterTemplates::BankForm::BankFills),
+         TemplateBuilder::bankLetterBankFills()},
         {LetterTemplates::envelopeSaveName(), TemplateBuilder::envelope()},
     };
     for (const auto &[name, sheet] : files) {

@@ -120,14 +120,16 @@ private slots:
                                   << QStringList{"--kind", "receivable"}
                                   << QStringList{"往来户“北辰钢材贸易有限公司”的邮政编码“10002”不是6位数字。"};
         QTest::newRow("bank without lines")
-            << "UPDATE BankSaving SET BankAccount = '' WHERE BankID = 14;" << QStringList{"--kind", "bank"}
-            << QStringList{"银行“示范商业银行高新支行”既没有存款也没有借款（没有帐号的行不算），不会生成询证函。"};
+            << "UPDATE BankSaving SET BankAccount = '' WHERE BankID = 14; DELETE FROM BankWealth WHERE BankID = 14;"
+            << QStringList{"--kind", "bank"}
+            << QStringList{"银行“示范商业银行高新支行”没有存款、借款，也没有其他事项（没有帐号的存款和借款行不算），"
+                           "不会生成询证函。"};
         QTest::newRow("many faults, both kinds")
             << "UPDATE Client SET Address = '', Receiptor = '' WHERE ClientID = 1;"
                "UPDATE ARAP SET \"No\" = '0003' WHERE ARAPID = 7;"
                "UPDATE ARAP SET ClientID = 42 WHERE ARAPID = 8;"
                "UPDATE ARAP SET Money1 = 0 WHERE ARAPID = 5;"
-               "DELETE FROM BankLoan WHERE BankID = 14;"
+               "DELETE FROM BankLoan WHERE BankID = 14;" // a bank without loan rows has its letter all the same
                "UPDATE Client SET Zip = NULL WHERE ClientID = 15;"
             << QStringList{}
             << QStringList{"往来户“东海精密铸造有限公司”没有地址。",
@@ -137,8 +139,6 @@ private slots:
                            "往来户“新岸电子科技有限公司”的余额已选中，但往来户信息中没有这个往来户（客户编号 42），"
                            "它的询证函不会有信封。",
                            "往来户“远帆物流有限公司”的应收款数和应付款数都为空或零。",
-                           "银行“示范商业银行高新支行”有存款，但银行借款明细表中没有它的行，不会生成询证函"
-                           "（打开银行借款明细表即会补上）。",
                            "银行“示范农村商业银行江南支行”没有邮政编码。"};
         QTest::newRow("a bank fault is not told for counterparty letters")
             << "UPDATE Client SET Zip = NULL WHERE ClientID = 15; UPDATE Client SET Zip = 'abcdef' WHERE ClientID = 3;"

@@ -195,29 +195,44 @@ private slots:
         QVERIFY(!zero.match(pdfText(out, 1)).hasMatch());
     }
 
+    // The standard form: two pages a letter, every item listed or struck
+    // through; the form the bank fills in: one page, deposits and loans only.
     void demoBankLetters()
     {
         const QString out = m_dir.filePath(QStringLiteral("bank.pdf"));
         const Outcome o = runCli({"letters", demo(), "--kind=bank", "--out=" + out});
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(pdfPages(out), 3);
-        const QString first = pdfText(out, 1);
+        QCOMPARE(pdfPages(out), 6);
+        const auto letter = [&](int k) { return pdfText(out, 2 * k - 1) + pdfText(out, 2 * k); };
+        const QString first = letter(1);
         QVERIFY(first.contains(QStringLiteral("银行询证函")));
         QVERIFY(first.contains(QStringLiteral("编号：0001")));
         QVERIFY(first.contains(QStringLiteral("示范银行示范市分行营业部")));
         QVERIFY(first.contains(QStringLiteral("3,568,420.16")));
         QVERIFY(first.contains(QStringLiteral("6200 0001 0000 2001")));
-        QVERIFY(first.contains(QStringLiteral("5000000")));
-        QVERIFY(!first.contains(QStringLiteral("存款行")));
-        const QString second = pdfText(out, 2);
+        QVERIFY(first.contains(QStringLiteral("5,000,000.00"))); // loans read as deposits do
+        QVERIFY(first.contains(QStringLiteral("6200 0001 0000 3001"))); // item 3, a closed account
+        QVERIFY(first.contains(QStringLiteral("hanzheng@hengxin-demo.example")));
+        const QString second = letter(2);
         QVERIFY(second.contains(QStringLiteral("编号：0002")));
-        QVERIFY(second.contains(QStringLiteral("无贷款")));
         QVERIFY(second.contains(QStringLiteral("987.50")));
-        const QString third = pdfText(out, 3);
+        QVERIFY(second.contains(QStringLiteral("稳盈90天理财"))); // item 13
+        const QString third = letter(3);
         QVERIFY(third.contains(QStringLiteral("编号：0003")));
-        QVERIFY(third.contains(QStringLiteral("无存款")));
         QVERIFY(third.contains(QStringLiteral("JN-LN-2025-033")));
-        QVERIFY(!pdfText(out).contains(u'{'));
+        QVERIFY(third.contains(QStringLiteral("JNBZ-2025-011"))); // item 6 (1)
+        const QString all = pdfText(out);
+        QVERIFY(!all.contains(u'{'));
+        QVERIFY(!all.contains(QStringLiteral("第3项")));
+
+        const QString bankFills = m_dir.filePath(QStringLiteral("bank2.pdf"));
+        const QString form2 = QFileInfo(demo()).dir().filePath(QStringLiteral("template_bletter2.ss6"));
+        QCOMPARE(runCli({"letters", demo(), "--kind=bank", "--template=" + form2, "--out=" + bankFills}).exitCode, 0);
+        QCOMPARE(pdfPages(bankFills), 3);
+        QVERIFY(pdfText(bankFills, 2).contains(QStringLiteral("无贷款")));
+        QVERIFY(pdfText(bankFills, 3).contains(QStringLiteral("无存款")));
+        QVERIFY(pdfText(bankFills, 1).contains(QStringLiteral("5,000,000.00")));
+        QVERIFY(!pdfText(bankFills).contains(u'{'));
     }
 
     void demoEnvelopes_data()

@@ -129,24 +129,26 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("letters");
-        QTest::addColumn<QString>("rightmost"); // a text at the letter's right edge
+        QTest::addColumn<QString>("rightmost"); // a text at the letter's right edge, one for each page of a letter
         QTest::addColumn<bool>("carlito");
-        QTest::newRow("counterparties") << "receivable" << 10 << "金额单位：人民币元" << true;
-        QTest::newRow("banks") << "bank" << 3 << "备注" << true;
+        QTest::addColumn<int>("pagesPerLetter");
+        QTest::newRow("counterparties") << "receivable" << 10 << "金额单位：人民币元" << true << 1;
+        QTest::newRow("banks") << "bank" << 3 << "备注|是否用于担保" << true << 2;
         // Wider columns than ours: each letter still fits the paper's width
         // instead of sending its last columns onto pages of their own.
-        QTest::newRow("counterparties, wider columns") << "receivable" << 10 << "金额单位：人民币元" << false;
-        QTest::newRow("banks, wider columns") << "bank" << 3 << "备注" << false;
+        QTest::newRow("counterparties, wider columns") << "receivable" << 10 << "金额单位：人民币元" << false << 1;
+        QTest::newRow("banks, wider columns") << "bank" << 3 << "备注|是否用于担保" << false << 2;
     }
-    // LibreOffice prints the workbook with a page for each letter, every
-    // letter whole on its page and, with the standard font's metrics, as
-    // wide and long there as on our page.
+    // LibreOffice prints the workbook with the pages of each letter as we
+    // print them (the standard bank letter takes two), every page whole and,
+    // with the standard font's metrics, as wide and long there as ours.
     void printsOneLetterPerPage()
     {
         QFETCH(QString, kind);
         QFETCH(int, letters);
         QFETCH(QString, rightmost);
         QFETCH(bool, carlito);
+        QFETCH(int, pagesPerLetter);
         const QString xlsx = exported(kind, QStringLiteral("xlsx"));
         const QString ours = exported(kind, QStringLiteral("pdf"));
         QVERIFY(!xlsx.isEmpty() && !ours.isEmpty());
@@ -154,12 +156,14 @@ private slots:
         const QString pdf =
             libreOfficePdf(xlsx, folder.path(), carlito ? QString() : fontsWithoutCarlito(folder.path()));
         QVERIFY(!pdf.isEmpty());
-        QCOMPARE(pdfPages(pdf), letters);
-        for (int page = 1; page <= letters; ++page) {
+        QCOMPARE(pdfPages(pdf), letters * pagesPerLetter);
+        for (int page = 1; page <= letters * pagesPerLetter; ++page) {
             const QString text = pdfText(pdf, page);
-            QVERIFY2(text.contains(QStringLiteral("编号：%1").arg(page, 4, 10, QLatin1Char('0'))), qPrintable(text));
-            QVERIFY2(text.contains(rightmost), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("经办人")), qPrintable(text)); // the foot of the letter
+            const int letter = (page - 1) / pagesPerLetter + 1;
+            QVERIFY2(text.contains(QStringLiteral("编号：%1").arg(letter, 4, 10, QLatin1Char('0'))), qPrintable(text));
+            QVERIFY2(text.contains(rightmost.section(u'|', (page - 1) % pagesPerLetter, (page - 1) % pagesPerLetter)), qPrintable(text));
+            if (page % pagesPerLetter == 0)
+                QVERIFY2(text.contains(QStringLiteral("经办人")), qPrintable(text)); // the foot of the letter
             const QRect theirs = inkBox(pdf, page, folder.path());
             const QRect own = inkBox(ours, page, folder.path(), 7.6); // margins of 0.3 inch
             QVERIFY(theirs.isValid() && own.isValid());
@@ -188,11 +192,11 @@ private slots:
             << "receivable" << QStringList{"1285600", "327500", "452000", "12000.5"}
             << QStringList{serial(2025, 12, 31) + QStringLiteral("|yyyy\"年\"mm\"月\"dd\"日\"")}
             << QStringList{"编号：0001", "邮政编码：100000", "东海精密铸造有限公司："};
-        QTest::newRow("banks") << "bank" << QStringList{"3568420.16", "1200000", "85230.55", "987.5"}
+        QTest::newRow("banks") << "bank" << QStringList{"3568420.16", "1200000", "85230.55", "987.5", "5000000"}
                                << QStringList{serial(2025, 3, 15) + QStringLiteral("|yyyy-mm-dd"),
                                               serial(2026, 3, 14) + QStringLiteral("|yyyy-mm-dd")}
                                << QStringList{"6200 0001 0000 1001", "6200 0001 0000 2001", "0.35%", "DK2025-0015",
-                                              "5000000", "编号：0003"};
+                                              "编号：0003"};
     }
     // Amounts are numbers a spreadsheet can add up, shown as on the letter;
     // dates are dates; account numbers, letter numbers and rates stay text.
@@ -229,15 +233,18 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("letters");
-        QTest::newRow("counterparties") << "receivable" << 10;
-        QTest::newRow("banks") << "bank" << 3;
+        QTest::addColumn<int>("pagesPerLetter");
+        QTest::newRow("counterparties") << "receivable" << 10 << 1;
+        QTest::newRow("banks") << "bank" << 3 << 2;
     }
-    // Every letter but the first begins a printed page: its table carries the
-    // page-break class, whose rule asks for a new page in both notations.
+    // Every printed page but the first begins a table of its own that
+    // carries the page-break class, whose rule asks for a new page in both
+    // notations: each letter, and each page a letter goes on to.
     void htmlBreaksBeforeEveryLetter()
     {
         QFETCH(QString, kind);
         QFETCH(int, letters);
+        QFETCH(int, pagesPerLetter);
         const QString html = exported(kind, QStringLiteral("html"));
         QVERIFY(!html.isEmpty());
         QFile f(html);
@@ -245,11 +252,13 @@ private slots:
         const QString page = QString::fromUtf8(f.readAll());
         QVERIFY(page.contains(QStringLiteral(".page { break-before: page; page-break-before: always; }")));
         const QStringList tables = page.split(QStringLiteral("<table"));
-        QCOMPARE(tables.size(), letters + 1); // what precedes the first table, then one per letter
-        for (int i = 1; i <= letters; ++i) {
+        const int pages = letters * pagesPerLetter;
+        QCOMPARE(tables.size(), pages + 1); // what precedes the first table, then one per page
+        for (int i = 1; i <= pages; ++i) {
+            const int letter = (i - 1) / pagesPerLetter + 1;
             QCOMPARE(tables[i].startsWith(QStringLiteral(" class=\"page\"")), i > 1);
-            QVERIFY(tables[i].contains(QStringLiteral("编号：%1").arg(i, 4, 10, QLatin1Char('0'))));
-            QVERIFY(!tables[i].contains(QStringLiteral("编号：%1").arg(i + 1, 4, 10, QLatin1Char('0'))));
+            QVERIFY(tables[i].contains(QStringLiteral("编号：%1").arg(letter, 4, 10, QLatin1Char('0'))));
+            QVERIFY(!tables[i].contains(QStringLiteral("编号：%1").arg(letter + 1, 4, 10, QLatin1Char('0'))));
         }
     }
 };

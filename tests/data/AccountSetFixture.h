@@ -62,11 +62,14 @@ inline bool addFixtures(const QString &path, const QStringList &fixtures)
 }
 
 // The script the blank account set is built from: the first format's tables,
-// the reply table with its header texts, the format number.
+// the reply table and the bank items with their header texts and the trailing
+// fields, the format number.
 inline QString schemaScript()
 {
     QString script;
-    for (const char *file : {"resources/schema.sql", "resources/schema-reply.sql", "resources/schema-reply-captions.sql"})
+    for (const char *file : {"resources/schema.sql", "resources/schema-reply.sql", "resources/schema-reply-captions.sql",
+                             "resources/schema-bank-fields.sql", "resources/schema-bank-items.sql",
+                             "resources/schema-bank-captions.sql"})
         script += readText(TestSupport::sourcePath(QString::fromLatin1(file))) + u'\n';
     return script + QStringLiteral("PRAGMA user_version = %1;\n").arg(AccountSetScripts::Version);
 }

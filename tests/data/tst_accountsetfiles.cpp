@@ -4,6 +4,7 @@
 #include "AccountSetFixture.h"
 #include "data/AccountSetFiles.h"
 #include "data/Database.h"
+#include "data/BankItemTables.h"
 #include "data/Statements.h"
 #include "TestSupport.h"
 
@@ -127,7 +128,8 @@ private slots:
         QVERIFY(ticked >= 8 && ticked < 12);
 
         // Three banks get letters: one with several accounts, one with a loan only.
-        Recordset banks = db->openRecordset(QString(Statements::SelectLetterBanks) + Statements::BankOrder);
+        Recordset banks =
+            db->openRecordset(Statements::bankSelection(Statements::BankLetterHead, BankItemTables::lineConditions(*db)));
         QCOMPARE(banks.recordCount(), 3);
         int severalAccounts = 0;
         int loanOnly = 0;

@@ -9,6 +9,7 @@
 #include "data/AccountSetFiles.h"
 #include "data/Database.h"
 #include "data/DataControl.h"
+#include "data/BankItemTables.h"
 #include "data/Statements.h"
 #include "FileFaults.h"
 #include "TestSupport.h"
@@ -99,14 +100,15 @@ RunReport runEverything(const QString &path)
             s(Statements::SelectProject),
             s(Statements::SelectLetterARAP),
             s(Statements::SelectEnvelopeARAP),
-            s(Statements::SelectEnvelopeBanks) + s(Statements::BankOrder),
+            Statements::bankSelection(Statements::BankEnvelopeHead, BankItemTables::lineConditions(*db)),
         };
         for (const QString &sql : selects) {
             Recordset rs = db->openRecordset(sql);
             readAll(report, rs, sql);
         }
-        Recordset banks = db->openRecordset(s(Statements::SelectLetterBanks) + s(Statements::BankOrder));
-        readAll(report, banks, s(Statements::SelectLetterBanks));
+        const QString bankSql = Statements::bankSelection(Statements::BankLetterHead, BankItemTables::lineConditions(*db));
+        Recordset banks = db->openRecordset(bankSql);
+        readAll(report, banks, bankSql);
         if (banks.isOpen()) {
             for (banks.moveFirst(); !banks.eof(); banks.moveNext()) {
                 const QVariant id = banks.value(QStringLiteral("ClientID"));
@@ -114,6 +116,10 @@ RunReport runEverything(const QString &path)
                 readAll(report, saving, s(Statements::SelectBankSavingLines));
                 Recordset loan = db->openRecordset(s(Statements::SelectBankLoanLines), {id});
                 readAll(report, loan, s(Statements::SelectBankLoanLines));
+                for (const BankItemTables::Table *t : BankItemTables::present(*db)) {
+                    Recordset lines = db->openRecordset(BankItemTables::linesStatement(*t), {id});
+                    readAll(report, lines, BankItemTables::linesStatement(*t));
+                }
             }
         }
         for (const char *name : {Statements::TableClient, Statements::TableARAP, Statements::TableBankSaving,

@@ -85,7 +85,7 @@ private slots:
         auto db = openSet({"banks"});
         QVERIFY(db);
         Sheet s = filled(Statements::SelectBankLoan);
-        QCOMPARE(s.columnCount(), 12);
+        QCOMPARE(s.columnCount(), 13); // the loan table's twelve fields and the trailing Collateral
         QCOMPARE(s.rowCount(), 4);
         QCOMPARE(s.columnFieldName(4), QStringLiteral("BankAccount"));
         QCOMPARE(s.cellType(6, 1), CellType::Number);  // Money

@@ -137,16 +137,18 @@ private slots:
             << true
             << QStringList{"北方公司|北方公司|北方公司|0001|北方路2号|300002|北联系人",
                            "Alpha Ltd|Alpha Ltd|Alpha Holdings|0002|Alpha Road 1|300001|Ann"};
-        QTest::newRow("12: banks with a deposit row and a loan row, one with an account")
-            << "banks" << QStringList{} << QString(SelectLetterBanks) << QVariantList{}
-            << QStringList{"ClientID", "ClientName"} << false << QStringList{"11|甲银行", "14|丁银行"};
-        QTest::newRow("12: a bank without a loan row qualifies once the loan fill ran")
-            << "banks" << QStringList{FillBankLoan} << QString(SelectLetterBanks) + BankOrder << QVariantList{}
+        // 乙银行 has a deposit and no loan row at all: it has its letter all the same.
+        QTest::newRow("12: banks with a deposit or loan line with an account")
+            << "banks" << QStringList{} << bankSelection(BankLetterHead, {}) << QVariantList{}
+            << QStringList{"ClientID", "ClientName"} << true << QStringList{"11|甲银行", "12|乙银行", "14|丁银行"};
+        QTest::newRow("12: the loan window's placeholder rows change nothing")
+            << "banks" << QStringList{FillBankLoan} << bankSelection(BankLetterHead, {}) << QVariantList{}
             << QStringList{"ClientID", "ClientName"} << true << QStringList{"11|甲银行", "12|乙银行", "14|丁银行"};
         QTest::newRow("13: the same banks with all their fields")
-            << "banks" << QStringList{} << QString(SelectEnvelopeBanks) + BankOrder << QVariantList{}
+            << "banks" << QStringList{} << bankSelection(BankEnvelopeHead, {}) << QVariantList{}
             << QStringList{"ClientID", "ClientName", "Address", "Zip", "Receiptor", "Type"} << true
-            << QStringList{"11|甲银行|甲银行路|400011|甲柜员|1", "14|丁银行|丁银行路|400014|丁柜员|1"};
+            << QStringList{"11|甲银行|甲银行路|400011|甲柜员|1", "12|乙银行|乙银行路|400012|乙柜员|1",
+                           "14|丁银行|丁银行路|400014|丁柜员|1"};
         QTest::newRow("14: deposit lines by account, placeholder left out")
             << "banks" << QStringList{} << QString(SelectBankSavingLines) << QVariantList{11}
             << QStringList{"BankAccount", "CurrencyName", "Money", "Note"} << true
@@ -226,8 +228,8 @@ private slots:
         QTest::newRow("9") << QString(SelectProject) << QVariantList{};
         QTest::newRow("10") << QString(SelectLetterARAP) << QVariantList{};
         QTest::newRow("11") << QString(SelectEnvelopeARAP) << QVariantList{};
-        QTest::newRow("12") << QString(SelectLetterBanks) << QVariantList{};
-        QTest::newRow("13") << QString(SelectEnvelopeBanks) << QVariantList{};
+        QTest::newRow("12") << bankSelection(BankLetterHead, {}) << QVariantList{};
+        QTest::newRow("13") << bankSelection(BankEnvelopeHead, {}) << QVariantList{};
         QTest::newRow("14") << QString(SelectBankSavingLines) << QVariantList{13};
         QTest::newRow("15") << QString(SelectBankLoanLines) << QVariantList{13};
     }
@@ -295,15 +297,17 @@ private slots:
         QTest::newRow("11") << QString(SelectEnvelopeARAP)
                             << "Select *,Client.Address,Client.Zip,Client.Receiptor from ARAP,Client where selected "
                                "and Client.ClientID=ARAP.ClientID order by ARAP.[No]";
-        QTest::newRow("12 pieces") << QString(SelectLetterBanks) << QString(BankLetterHead) + BankJoin + BankWhere;
-        QTest::newRow("13 pieces") << QString(SelectEnvelopeBanks) << QString(BankEnvelopeHead) + BankJoin + BankWhere;
-        QTest::newRow("12") << QString(SelectLetterBanks)
-                            << "SELECT distinct Client.ClientID, Client.ClientName  FROM BankLoan INNER JOIN (BankSaving "
-                               "INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON BankLoan.BankID = "
-                               "Client.ClientID  WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
-        QTest::newRow("14 pieces") << QString(SelectBankSavingLines)
-                                   << QString(BankSavingLinesHead) + "?" + BankLinesTail;
-        QTest::newRow("15 pieces") << QString(SelectBankLoanLines) << QString(BankLoanLinesHead) + "?" + BankLinesTail;
+        QTest::newRow("12") << bankSelection(BankLetterHead, {"EXISTS (x)"})
+                            << "SELECT Client.ClientID, Client.ClientName FROM Client WHERE EXISTS (SELECT 1 FROM "
+                               "BankSaving WHERE BankSaving.BankID = Client.ClientID AND BankSaving.BankAccount<>'') "
+                               "OR EXISTS (SELECT 1 FROM BankLoan WHERE BankLoan.BankID = Client.ClientID AND "
+                               "BankLoan.BankAccount<>'') OR EXISTS (x) ORDER BY Client.ClientID";
+        QTest::newRow("13") << bankSelection(BankEnvelopeHead, {})
+                            << QString(BankEnvelopeHead) + BankWhere + BankOrder;
+        QTest::newRow("14") << QString(SelectBankSavingLines)
+                            << "Select * from BankSaving Where BankAccount<>'' and BankID=? order by BankAccount";
+        QTest::newRow("15") << QString(SelectBankLoanLines)
+                            << "Select * from Bankloan Where BankAccount<>'' and BankID=? order by BankAccount";
     }
 
     void textsAreExact()

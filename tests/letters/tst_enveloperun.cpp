@@ -202,7 +202,7 @@ private slots:
         QStringList envelopeHeads;
         for (int k = 1; k <= *r; ++k)
             envelopeHeads << s.cellText(6, k * 10 + 10) + s.cellText(2, k * 10 + 4);
-        QCOMPARE(envelopeHeads, QStringList({"0001工商示范行", "0002建设示范行", "0003农业示范行"}));
+        QCOMPARE(envelopeHeads, QStringList({"0001工商示范行", "0002建设示范行", "0003邮储示范行", "0004农业示范行"}));
         QCOMPARE(letterHeads, envelopeHeads);
         QCOMPARE(s.cellText(1, 11), QStringLiteral("200001"));
         QCOMPARE(s.cellText(2, 15), QStringLiteral("工柜员 收"));

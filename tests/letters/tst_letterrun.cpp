@@ -90,7 +90,7 @@ private slots:
         // The maps keep the engagement and the last record after the run.
         QCOMPARE(maps.engagement().names(),
                  QStringList({"事务所地址", "截止日期", "公司名称", "事务所联系人", "事务所传真", "事务所名称",
-                              "事务所电话", "事务所邮编"}));
+                              "事务所电话", "事务所邮编", "事务所邮箱", "询证费用帐户"}));
         QCOMPARE(maps.record().names(), QStringList({"客户名称", "应付款数", "应收款数", "发函编号", "备注"}));
         QCOMPARE(maps.record().value("客户名称"), QStringLiteral("丙公司"));
     }
@@ -118,10 +118,10 @@ private slots:
         Sheet s = letterTemplate(true);
         const RunResult r = LetterRun::Generate1(LetterKind::Bank, s, 40, *db);
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
-        QCOMPARE(*r, 2);
-        QCOMPARE(s.rowCount(), 123);
+        QCOMPARE(*r, 3);
+        QCOMPARE(s.rowCount(), 163);
         QCOMPARE(hiddenRows(s), range(1, 40));
-        QCOMPARE(s.pageBreakRows(), std::vector<int>{84});
+        QCOMPARE(s.pageBreakRows(), (std::vector<int>{84, 124}));
 
         // Bank 1: rows 41 to 83, deposit lines 60 to 62 by account number.
         QCOMPARE(s.cellText(1, 41), QStringLiteral("编号：0001"));
@@ -145,17 +145,17 @@ private slots:
         QCOMPARE(s.cellText(7, 61), QString());
         // The template rows between the markers moved down by two.
         QVERIFY(s.cellText(1, 63).isEmpty());
-        // Loan lines 72 and 73; loan amounts unformatted.
+        // Loan lines 72 and 73; loan amounts and interest read as deposit amounts do.
         QCOMPARE(s.cellText(2, 72), QStringLiteral("L-100"));
-        QCOMPARE(s.cellText(4, 72), QStringLiteral("5000000"));
+        QCOMPARE(s.cellText(4, 72), QStringLiteral("5,000,000.00"));
         QCOMPARE(s.cellText(5, 72), QStringLiteral("2024-06-01"));
         QCOMPARE(s.cellText(6, 72), QStringLiteral("2026-05-31"));
         QCOMPARE(s.cellText(8, 72), QString());
         QCOMPARE(s.cellText(9, 72), QStringLiteral("信用"));
         QCOMPARE(s.cellText(10, 72), QStringLiteral("续贷"));
         QCOMPARE(s.cellText(2, 73), QStringLiteral("L-200"));
-        QCOMPARE(s.cellText(4, 73), QStringLiteral("987.5"));
-        QCOMPARE(s.cellText(8, 73), QStringLiteral("12.5"));
+        QCOMPARE(s.cellText(4, 73), QStringLiteral("987.50"));
+        QCOMPARE(s.cellText(8, 73), QStringLiteral("12.50"));
         QCOMPARE(s.cellText(1, 72), QString());
         QCOMPARE(s.cellText(1, 73), QString());
         QCOMPARE(s.cellText(1, 83), QStringLiteral("第四十行"));
@@ -170,9 +170,17 @@ private slots:
             QCOMPARE(s.cellText(c, 103), QString());
         QCOMPARE(s.cellText(2, 113), QStringLiteral("J-1"));
         QCOMPARE(s.cellText(3, 113), QStringLiteral("美元"));
-        QCOMPARE(s.cellText(4, 113), QStringLiteral("800000"));
+        QCOMPARE(s.cellText(4, 113), QStringLiteral("800,000.00"));
         QCOMPARE(s.cellText(1, 113), QString());
         QCOMPARE(s.cellText(1, 123), QStringLiteral("第四十行"));
+
+        // Bank 3: rows 124 to 163, a deposit and no loan row at all; it has
+        // its letter and takes the next number.
+        QCOMPARE(s.cellText(1, 124), QStringLiteral("编号：0003"));
+        QCOMPARE(s.cellText(1, 125), QStringLiteral("邮储示范行"));
+        QCOMPARE(s.cellText(3, 143), QStringLiteral("Y-1"));
+        QCOMPARE(s.cellText(2, 153), QStringLiteral("无贷款"));
+        QCOMPARE(s.cellText(1, 163), QStringLiteral("第四十行"));
     }
 
     void bankWithoutLoans()
@@ -203,7 +211,7 @@ private slots:
         Sheet s = letterTemplate(false);
         const RunResult r = LetterRun::Generate1(LetterKind::Bank, s, 40, *db);
         QVERIFY(r.ok());
-        QCOMPARE(s.rowCount(), 123);
+        QCOMPARE(s.rowCount(), 163);
         QCOMPARE(s.cellText(1, 80), QStringLiteral("第四十行"));
         for (int row = 81; row <= 83; ++row)
             QCOMPARE(s.rowTexts(row).size(), size_t(0));

@@ -4,6 +4,8 @@
 #include "grid/SheetFile.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
+#include "data/BankItemTables.h"
+#include "letters/BankLineKinds.h"
 #include "letters/LetterTemplates.h"
 #include "letters/RecordFields.h"
 #include "LetterTestSupport.h"
@@ -199,10 +201,17 @@ private slots:
         QTest::addColumn<int>("copiesPerPage");
         using L = RecordFields::Layout;
         const QSet<QString> letter = namesOf({L::Engagement, L::CounterpartyLetter});
-        const QSet<QString> bank = namesOf({L::Engagement, L::Bank, L::Deposit, L::Loan});
+        const QSet<QString> bankFills = namesOf({L::Engagement, L::Bank, L::Deposit, L::Loan});
+        QSet<QString> standard = bankFills;
+        for (const BankLineKind &k : BankLineKinds::all())
+            for (const RecordFields::Rule &rule : *k.rules)
+                standard.insert(QString::fromUtf16(rule.placeholder));
         const QSet<QString> envelope = namesOf({L::Engagement, L::BankEnvelope});
         QTest::newRow("counterparty letter") << "template_letter.ss6" << QStringList(letter.values()) << 1;
-        QTest::newRow("bank letter") << "template_bletter.ss6" << QStringList(bank.values()) << 1;
+        // The standard form runs over two pages: its letters are split by the run.
+        QTest::newRow("bank letter, standard form") << "template_bletter.ss6" << QStringList(standard.values()) << 0;
+        QTest::newRow("bank letter, the bank fills in") << "template_bletter2.ss6" << QStringList(bankFills.values())
+                                                        << 1;
         QTest::newRow("envelope") << "template_Env.ss6" << QStringList(envelope.values()) << 3;
     }
 
@@ -234,33 +243,52 @@ private slots:
         int width = 0;
         for (int c = 1; c <= lastUsed; ++c)
             width += run.columnWidth(c);
-        width += copiesPerPage == 1 ? Sheet::widthUnitsToTwips(4.0)
+        width += copiesPerPage <= 1 ? Sheet::widthUnitsToTwips(4.0)
                                     : Sheet::DefaultColumnWidth + Sheet::widthUnitsToTwips(2.0);
         QVERIFY2(width <= PrintableWidth, qPrintable(QString::number(width)));
         const int height = heightOf(s, 1, r.rows);
+        if (copiesPerPage == 0)
+            return;
         QVERIFY2(copiesPerPage * height <= PrintableHeight, qPrintable(QString::number(height)));
         if (copiesPerPage > 1)
             QVERIFY((copiesPerPage + 1) * height > PrintableHeight);
     }
 
+    void bankTemplateMarkers_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QStringList>("markers");
+        QStringList standard{"第1项", "第2项"};
+        for (const BankItemTables::Table &t : BankItemTables::all()) {
+            const QString n = QString::fromLatin1(t.number);
+            standard << (n.contains('(') ? QStringLiteral("第%1项%2").arg(n.left(1), n.mid(1))
+                                         : QStringLiteral("第%1项").arg(n));
+        }
+        QTest::newRow("格式一") << int(LetterTemplates::BankForm::Standard) << standard;
+        QTest::newRow("格式二") << int(LetterTemplates::BankForm::BankFills) << QStringList{"存款行", "贷款行"};
+    }
+
+    // Every marker once, in item order, each known to the run, each row a
+    // line with placeholders under a header.
     void bankTemplateMarkers()
     {
+        QFETCH(int, form);
+        QFETCH(QStringList, markers);
         Sheet s;
-        const auto r = LetterTemplates::loadTemplate(s, LetterTemplates::letterTemplatePath(LetterKind::Bank));
+        const auto r = LetterTemplates::loadTemplate(
+            s, LetterTemplates::templatePath(LetterTemplates::bankLetterFileName(LetterTemplates::BankForm(form))));
         QVERIFY(r.read.ok());
-        QList<int> deposit, loan;
+        QStringList found;
         for (int row = 1; row <= r.rows; ++row) {
             const QString first = s.cellText(1, row).trimmed();
-            if (first == LetterRun::depositMarker())
-                deposit << row;
-            if (first == LetterRun::loanMarker())
-                loan << row;
+            if (first.isEmpty())
+                continue;
+            QVERIFY2(BankLineKinds::ofMarker(first), qPrintable(first));
+            found << first;
+            QVERIFY2(s.cellText(2, row).contains('{'), qPrintable(first));
+            QVERIFY(!s.cellText(2, row - 1).isEmpty());
         }
-        QCOMPARE(deposit.size(), 1);
-        QCOMPARE(loan.size(), 1);
-        QVERIFY(deposit.first() < loan.first());
-        QCOMPARE(s.cellText(4, deposit.first()), QStringLiteral("{银行帐号}"));
-        QVERIFY(s.cellText(2, loan.first()).contains(QStringLiteral("{帐户帐号}")));
+        QCOMPARE(found, markers);
     }
 
     void demoEngagement_data()
@@ -296,11 +324,16 @@ private slots:
         QCOMPARE(*r, records);
         QCOMPARE(leftovers(s, t.rows + 1, s.rowCount()), QStringList());
         if (!envelopes) {
-            QCOMPARE(int(s.pageBreakRows().size()), records - 1);
-            // Each letter, lines included, fits its page.
+            // A break before each letter but the first; a letter longer than
+            // a page goes on after breaks of its own.
             std::vector<int> starts{t.rows + 1};
-            for (int b : s.pageBreakRows())
+            int letterBreaks = 0;
+            for (int b : s.pageBreakRows()) {
                 starts.push_back(b);
+                letterBreaks += s.rowBreakContinues(b) ? 0 : 1;
+            }
+            QCOMPARE(letterBreaks, records - 1);
+            // Each page of a letter, lines included, fits the paper.
             starts.push_back(s.rowCount() + 1);
             for (size_t i = 0; i + 1 < starts.size(); ++i)
                 QVERIFY(heightOf(s, starts[i], starts[i + 1] - 1) <= PrintableHeight);

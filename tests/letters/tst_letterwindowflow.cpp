@@ -160,18 +160,25 @@ private slots:
         w->TabStrip1->setCurrentIndex(2);
         QVERIFY2(guard.dialogs.shown.isEmpty(), qPrintable(guard.dialogs.lastText()));
         const Sheet &letters = w->letterSheet();
-        QCOMPARE(int(letters.pageBreakRows().size()), 2); // three banks
+        int letterBreaks = 0;
+        for (int row : letters.pageBreakRows())
+            letterBreaks += letters.rowBreakContinues(row) ? 0 : 1;
+        QCOMPARE(letterBreaks, 2); // three banks
         const QString text = shownText(letters);
         QVERIFY(text.contains(QStringLiteral("6200 0001 0000 1002")));
         QVERIFY(text.contains(QStringLiteral("3,568,420.16")));
-        QVERIFY(text.contains(QStringLiteral("无存款")));
-        QVERIFY(text.contains(QStringLiteral("无贷款")));
+        // The standard form: every item filled or struck through, no marker
+        // or placeholder left.
+        QVERIFY(text.contains(QStringLiteral("/")));
+        QVERIFY(text.contains(QStringLiteral("稳盈90天理财")));
+        QVERIFY(!text.contains(QStringLiteral("第3项")));
+        QVERIFY(!text.contains(QStringLiteral("{")));
         QVERIFY(text.contains(QStringLiteral("JN-LN-2025-033")));
         QVERIFY(!text.contains(QStringLiteral("存款行")));
         keepPicture(app->mainWindow(), "bank-3-letters");
         const PreviewSeen seen = preview(w);
         QVERIFY(seen.opened);
-        QCOMPARE(seen.pages, 3);
+        QCOMPARE(seen.pages, 6); // two pages a letter
 
         w->TabStrip1->setCurrentIndex(1);
         keepPicture(app->mainWindow(), "bank-2-envelope-template");

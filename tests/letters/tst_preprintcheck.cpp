@@ -32,7 +32,6 @@ QString problemName(Problem p)
     case Problem::UnknownCounterparty: return QStringLiteral("UnknownCounterparty");
     case Problem::NoAmount: return QStringLiteral("NoAmount");
     case Problem::BankWithoutLines: return QStringLiteral("BankWithoutLines");
-    case Problem::BankMissingRows: return QStringLiteral("BankMissingRows");
     case Problem::TemplateUnreadable: return QStringLiteral("TemplateUnreadable");
     case Problem::CutText: return QStringLiteral("CutText");
     }
@@ -223,18 +222,25 @@ private slots:
         QTest::newRow("bank with placeholder rows only")
             << B
             << "UPDATE BankSaving SET BankAccount = '' WHERE BankID = 14;"
-               "UPDATE BankLoan SET BankAccount = '' WHERE BankID = 14;"
+               "UPDATE BankLoan SET BankAccount = '' WHERE BankID = 14; DELETE FROM BankWealth WHERE BankID = 14;"
             << QStringList{"BankWithoutLines BankSaving 4 BankAccount"}
-            << QStringList{"银行“示范商业银行高新支行”既没有存款也没有借款", "不会生成询证函"};
+            << QStringList{"银行“示范商业银行高新支行”没有存款、借款，也没有其他事项", "不会生成询证函"};
         QTest::newRow("bank without any row")
-            << B << "DELETE FROM BankSaving WHERE BankID = 14; DELETE FROM BankLoan WHERE BankID = 14;"
+            << B
+            << "DELETE FROM BankSaving WHERE BankID = 14; DELETE FROM BankLoan WHERE BankID = 14;"
+               "DELETE FROM BankWealth WHERE BankID = 14;"
             << QStringList{"BankWithoutLines BankSaving 0 BankAccount"} << QStringList{"高新支行"};
-        QTest::newRow("bank without loan rows") << B << "DELETE FROM BankLoan WHERE BankID = 14;"
-                                                << QStringList{"BankMissingRows BankLoan 0"}
-                                                << QStringList{"有存款", "银行借款明细表"};
-        QTest::newRow("bank without deposit rows") << B << "DELETE FROM BankSaving WHERE BankID = 15;"
-                                                   << QStringList{"BankMissingRows BankSaving 0"}
-                                                   << QStringList{"有借款", "银行存款明细表"};
+        // Lines in one table and no row in the other: the bank has its letter.
+        QTest::newRow("bank without loan rows")
+            << B << "DELETE FROM BankLoan WHERE BankID = 14;" << QStringList{} << QStringList{};
+        QTest::newRow("bank without deposit rows")
+            << B << "DELETE FROM BankSaving WHERE BankID = 15;" << QStringList{} << QStringList{};
+        QTest::newRow("bank with item lines only")
+            << B
+            << "DELETE FROM BankSaving WHERE BankID = 14; DELETE FROM BankLoan WHERE BankID = 14;"
+               "DELETE FROM BankWealth WHERE BankID = 14;"
+               "INSERT INTO BankOtherMatter (BankID, BankName, Matter) VALUES (14, '示范商业银行高新支行', '保管箱');"
+            << QStringList{} << QStringList{};
         QTest::newRow("bank faults are not the counterparties'")
             << R << "UPDATE Client SET Zip = '' WHERE ClientID = 13; DELETE FROM BankLoan WHERE BankID = 14;"
             << QStringList{} << QStringList{};

@@ -157,8 +157,9 @@ private slots:
                                               << "银行“示范商业银行高新支行”的邮政编码“12”不是6位数字。" << false
                                               << "银行信息" << "14" << "Zip";
         QTest::newRow("bank without lines, double-click")
-            << "bank" << "UPDATE BankSaving SET BankAccount = '' WHERE BankID = 14"
-            << "银行“示范商业银行高新支行”既没有存款也没有借款（没有帐号的行不算），不会生成询证函。" << true
+            << "bank" << "UPDATE BankSaving SET BankAccount = '' WHERE BankID = 14; DELETE FROM BankWealth WHERE BankID = 14"
+            << "银行“示范商业银行高新支行”没有存款、借款，也没有其他事项（没有帐号的存款和借款行不算），不会生成询证函。"
+            << true
             << "银行存款表" << "4" << "BankAccount";
     }
     void entryOpensItsRow()
@@ -172,7 +173,7 @@ private slots:
         QFETCH(QString, field);
         LetterWindow *w = open(which);
         QVERIFY(w);
-        QVERIFY(gDatabase->execute(sql));
+        QVERIFY(gDatabase->executeScript(sql.toUtf8()));
         ScriptedDialogsGuard guard;
         QTest::mouseClick(w->cmdCheck, Qt::LeftButton);
         QVERIFY2(guard.dialogs.shown.isEmpty(), qPrintable(guard.dialogs.lastText()));

@@ -1,6 +1,7 @@
-// The reply table in account sets: the blank template has it, an account set
-// made from an older template gets it when it is opened, and nothing else in
-// the file changes.
+// The tables account sets gained after their first format (the reply table,
+// the bank letter's items 3 to 14 and the fields the standard bank letter
+// added): the blank template has them, an account set made from an older
+// template gets them when it is opened, and nothing it held changes.
 #include "../data/AccountSetFixture.h"
 #include "base/AppPaths.h"
 #include "data/AccountSetFiles.h"
@@ -13,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -79,6 +81,63 @@ QStringList replyDefinition(Database &db)
         }
     }
     return out;
+}
+
+// The tables and fields of an account set, as PRAGMA table_info lists them.
+QMap<QString, QStringList> fieldsOf(const QString &path)
+{
+    QMap<QString, QStringList> out;
+    Result<std::shared_ptr<Database>> r = Database::open(path, Database::OpenMode::ReadOnly);
+    if (!r)
+        return out;
+    Database &db = **r;
+    Recordset tables = db.openRecordset(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"));
+    for (; !tables.eof(); tables.moveNext()) {
+        Recordset fields = db.openRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tables.text(0)});
+        for (; !fields.eof(); fields.moveNext())
+            out[tables.text(0)] << fields.text(0);
+    }
+    return out;
+}
+
+// Every row of the given tables, only the given fields, in key order: what
+// an account set held before fields were added after them.
+QStringList rowsOf(const QString &path, const QMap<QString, QStringList> &fields)
+{
+    QStringList out;
+    Result<std::shared_ptr<Database>> r = Database::open(path, Database::OpenMode::ReadOnly);
+    if (!r)
+        return {QStringLiteral("cannot open")};
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        QStringList quoted;
+        for (const QString &f : it.value())
+            quoted << u'"' + f + u'"';
+        Recordset rs = (*r)->openRecordset(
+            QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY 1, 2").arg(quoted.join(u','), it.key()));
+        if (!rs.isOpen())
+            out << it.key() + QStringLiteral(": ") + rs.openResult().errorText();
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                cells << rs.text(i);
+            out << it.key() + u':' + cells.join(u'|');
+        }
+    }
+    return out;
+}
+
+// Empty when after holds every row of before and nothing else but new header
+// texts; else what differs.
+QString keptRows(const QStringList &before, const QStringList &after)
+{
+    for (const QString &row : before)
+        if (!after.contains(row))
+            return QStringLiteral("lost: ") + row;
+    for (const QString &row : after)
+        if (!before.contains(row) && !row.startsWith(QStringLiteral("FieldProperty:")))
+            return QStringLiteral("new: ") + row;
+    return {};
 }
 
 int userVersion(Database &db)
@@ -152,7 +211,8 @@ private slots:
             QVERIFY2(created.ok(), qPrintable(created.errorText()));
             QVERIFY(*created);
             QVERIFY(AccountSetSchema::hasReplyTable(*db));
-            QCOMPARE(userVersion(*db), AccountSetSchema::CurrentVersion);
+            // The format number rises once the bank items are there too.
+            QCOMPARE(userVersion(*db), 1);
             // The open connection knows the new table and its header texts at once.
             QCOMPARE(db->tableName(QStringLiteral("reply")), QStringLiteral("Reply"));
             QCOMPARE(db->fieldCaption(QStringLiteral("Reply"), QStringLiteral("LetterNo")), QStringLiteral("发函编号"));
@@ -173,12 +233,14 @@ private slots:
         QCOMPARE(dump(path, {QStringLiteral("Reply")}), before);
     }
 
-    // Opening through the program's own open adds the table.
+    // Opening through the program's own open adds the tables and fields.
     void openingAddsTheTable()
     {
         const QString path = olderAccountSet();
         QVERIFY(!path.isEmpty());
-        const QStringList before = dump(path);
+        const QMap<QString, QStringList> fields = fieldsOf(path);
+        const QStringList before = rowsOf(path, fields);
+        QVERIFY(before.size() > 10);
         {
             ScriptedDialogsGuard dialogs;
             OpeningApplication app;
@@ -188,11 +250,62 @@ private slots:
             QVERIFY(gDatabase);
             QCOMPARE(dialogs.dialogs.shown.size(), 0);
             QVERIFY(AccountSetSchema::hasReplyTable(*gDatabase));
+            QVERIFY(AccountSetSchema::hasBankItems(*gDatabase));
+            QCOMPARE(userVersion(*gDatabase), AccountSetSchema::CurrentVersion);
             QCOMPARE(gClientName, QString());
             gDatabase.reset();
         }
-        QCOMPARE(dump(path, {QStringLiteral("Reply")}), before);
+        QCOMPARE(keptRows(before, rowsOf(path, fields)), QString());
         QVERIFY(dump(path).join(u'\n').contains(QStringLiteral("CREATE TABLE Reply")));
+        QVERIFY(dump(path).join(u'\n').contains(QStringLiteral("CREATE TABLE BankOtherMatter")));
+    }
+
+    // The bank items and trailing fields come to an account set of the first
+    // format and to one that already has the reply table alike: exactly what
+    // a new account set starts with, every row kept, the format number up.
+    void bankItemsAreAdded_data()
+    {
+        QTest::addColumn<bool>("withReplyTable");
+        QTest::newRow("first format") << false;
+        QTest::newRow("with the reply table") << true;
+    }
+    void bankItemsAreAdded()
+    {
+        QFETCH(bool, withReplyTable);
+        const QString path = olderAccountSet();
+        QVERIFY(!path.isEmpty());
+        if (withReplyTable) {
+            auto db = Database::open(path).valueOr(nullptr);
+            QVERIFY(db);
+            QVERIFY(AccountSetSchema::ensureReplyTable(*db));
+        }
+        const QMap<QString, QStringList> fields = fieldsOf(path);
+        const QStringList before = rowsOf(path, fields);
+        {
+            auto db = Database::open(path).valueOr(nullptr);
+            QVERIFY(db);
+            QVERIFY(!AccountSetSchema::hasBankItems(*db));
+            const Result<bool> added = AccountSetSchema::ensureBankItems(*db);
+            QVERIFY2(added.ok(), qPrintable(added.errorText()));
+            QVERIFY(*added);
+            QVERIFY(AccountSetSchema::hasBankItems(*db));
+            QCOMPARE(userVersion(*db), withReplyTable ? AccountSetSchema::CurrentVersion : 1);
+            // Known at once to the open connection, header texts included.
+            QCOMPARE(db->fieldCaption(QStringLiteral("BankClosed"), QStringLiteral("CloseDate")),
+                     QStringLiteral("注销日期"));
+            QCOMPARE(db->fieldCaption(QStringLiteral("BankSaving"), QStringLiteral("Restriction")),
+                     QStringLiteral("使用限制"));
+            const Result<bool> again = AccountSetSchema::ensureBankItems(*db);
+            QVERIFY(again && !*again);
+        }
+        QCOMPARE(keptRows(before, rowsOf(path, fields)), QString());
+
+        // Table by table and field by field what the blank template has.
+        const QMap<QString, QStringList> made = fieldsOf(path);
+        QMap<QString, QStringList> blank = fieldsOf(AccountSetFiles::blankTemplatePath());
+        if (!withReplyTable)
+            blank.remove(QStringLiteral("Reply"));
+        QCOMPARE(made, blank);
     }
 
     // Files that cannot take the table are left exactly as they were.
@@ -230,6 +343,10 @@ private slots:
             QVERIFY(!ensured.ok());
             QVERIFY(!ensured.errorText().isEmpty());
             QVERIFY(!AccountSetSchema::hasReplyTable(*db));
+            const Result<bool> items = AccountSetSchema::ensureBankItems(*db);
+            QVERIFY(!items.ok());
+            QVERIFY(!items.errorText().isEmpty());
+            QVERIFY(!AccountSetSchema::hasBankItems(*db));
         }
         QCOMPARE(AccountSetFixture::fileBytes(path), bytes);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

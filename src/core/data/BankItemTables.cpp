@@ -66,4 +66,12 @@ std::vector<const Table *> present(Database &db)
     return out;
 }
 
+QStringList lineConditions(Database &db)
+{
+    QStringList out;
+    for (const Table *t : present(db))
+        out << hasLineCondition(*t);
+    return out;
+}
+
 } // namespace BankItemTables

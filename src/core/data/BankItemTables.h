@@ -36,6 +36,9 @@ QString windowSource(const Table &table);
 // "EXISTS (...)" true when the bank Client.ClientID has a line in the table.
 QString hasLineCondition(const Table &table);
 
+// hasLineCondition of every table the account set has.
+QStringList lineConditions(Database &db);
+
 // The tables of all() that the account set has (an account set opened
 // read-only before they could be added has none of them).
 std::vector<const Table *> present(Database &db);

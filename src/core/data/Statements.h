@@ -4,16 +4,15 @@
 #include <QStringList>
 
 // Every statement the program sends to the five tables of an account set, in
-// one place (the reply table's are in replies/ReplyStatements.h), with
-// the exact texts the windows and letter runs were designed around. They run
-// on SQLite as written: "[No]" and "[client]" are SQLite's bracket quoting of
-// names, "where selected" tests the 0/1 of a Yes/No field, the parenthesised
-// inner joins of the bank queries are accepted, and names of tables and fields
-// match without regard to case ("Bankloan", "[type]").
+// one place (the reply table's are in replies/ReplyStatements.h, those of
+// the bank items in data/BankItemTables.h), with the texts the windows and
+// letter runs were designed around. They run on SQLite as written: "[No]"
+// and "[client]" are SQLite's bracket quoting of names, "where selected"
+// tests the 0/1 of a Yes/No field, and names of tables and fields match
+// without regard to case ("Bankloan", "[type]").
 //
-// The one change: the per-bank statements take the bank's ClientID as a bound
-// parameter ("?") where the text used to have the number appended, so no
-// statement is ever built from data.
+// The per-bank statements take the bank's ClientID as a bound parameter
+// ("?"), so no statement is ever built from data.
 namespace Statements {
 
 // Fills: a balance row for every counterparty that has none, a placeholder
@@ -71,34 +70,32 @@ inline constexpr char SelectEnvelopeARAP[] =
     "Select *,Client.Address,Client.Zip,Client.Receiptor from ARAP,Client where selected and "
     "Client.ClientID=ARAP.ClientID order by ARAP.[No]";
 
-// Bank letters and envelopes: banks with at least one deposit row and one loan
-// row, of which one has an account number.
-inline constexpr char BankLetterHead[] = "SELECT distinct Client.ClientID, Client.ClientName ";
-inline constexpr char BankEnvelopeHead[] = "SELECT distinct Client.* ";
-inline constexpr char BankJoin[] =
-    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
-    "BankLoan.BankID = Client.ClientID ";
-inline constexpr char BankWhere[] = " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
-inline constexpr char SelectLetterBanks[] =
-    "SELECT distinct Client.ClientID, Client.ClientName "
-    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
-    "BankLoan.BankID = Client.ClientID "
-    " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
-inline constexpr char SelectEnvelopeBanks[] =
-    "SELECT distinct Client.* "
-    " FROM BankLoan INNER JOIN (BankSaving INNER JOIN Client ON BankSaving.BankID = Client.ClientID) ON "
-    "BankLoan.BankID = Client.ClientID "
-    " WHERE BankSaving.BankAccount<>'' or BankLoan.BankAccount<>''";
-// The two bank statements leave the order of the banks to the database. Letters
-// and envelopes number the banks by position, so both must see one order: add
-// this to either statement to get the banks by their ClientID.
-inline constexpr char BankOrder[] = " order by Client.ClientID";
+// Bank letters and envelopes: every bank with a line to confirm, that is a
+// deposit or a loan with an account number or a line of items 3 to 14. (The
+// statement once joined the deposit and loan tables with inner joins, so a
+// bank with deposits and no loan row got no letter and shifted every later
+// number.) The item tables an account set has are added by bankSelection.
+inline constexpr char BankLetterHead[] = "SELECT Client.ClientID, Client.ClientName";
+inline constexpr char BankEnvelopeHead[] = "SELECT Client.*";
+inline constexpr char BankWhere[] =
+    " FROM Client WHERE EXISTS (SELECT 1 FROM BankSaving WHERE BankSaving.BankID = Client.ClientID AND "
+    "BankSaving.BankAccount<>'') OR EXISTS (SELECT 1 FROM BankLoan WHERE BankLoan.BankID = Client.ClientID AND "
+    "BankLoan.BankAccount<>'')";
+// Letters and envelopes number the banks by position, so both take them in
+// this one order.
+inline constexpr char BankOrder[] = " ORDER BY Client.ClientID";
+// head, then the banks with deposit or loan lines or a line in one of the
+// conditions (each "EXISTS (...)" on an item table), in bank order.
+inline QString bankSelection(const char *head, const QStringList &itemConditions)
+{
+    QString sql = QString::fromUtf8(head) + QString::fromUtf8(BankWhere);
+    for (const QString &condition : itemConditions)
+        sql += QStringLiteral(" OR ") + condition;
+    return sql + QString::fromUtf8(BankOrder);
+}
 
 // The deposit and loan lines of one bank, placeholders (empty account) left
 // out. Bind the bank's ClientID.
-inline constexpr char BankSavingLinesHead[] = "Select * from BankSaving Where BankAccount<>'' and BankID=";
-inline constexpr char BankLoanLinesHead[] = "Select * from Bankloan Where BankAccount<>'' and BankID=";
-inline constexpr char BankLinesTail[] = " order by BankAccount";
 inline constexpr char SelectBankSavingLines[] =
     "Select * from BankSaving Where BankAccount<>'' and BankID=? order by BankAccount";
 inline constexpr char SelectBankLoanLines[] =

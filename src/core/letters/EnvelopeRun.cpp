@@ -1,5 +1,6 @@
 #include "letters/EnvelopeRun.h"
 
+#include "data/BankItemTables.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "grid/PageLayout.h"
@@ -30,9 +31,9 @@ QString EnvelopeRun::counterpartyQuery()
     return QString::fromUtf8(Statements::SelectEnvelopeARAP);
 }
 
-QString EnvelopeRun::bankQuery()
+QString EnvelopeRun::bankQuery(Database &db)
 {
-    return QString::fromUtf8(Statements::SelectEnvelopeBanks) + QString::fromUtf8(Statements::BankOrder);
+    return Statements::bankSelection(Statements::BankEnvelopeHead, BankItemTables::lineConditions(db));
 }
 
 RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db,
@@ -65,7 +66,7 @@ RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Da
         return RunResult::failure(begun.errorText());
 
     const bool bank = kind == LetterKind::Bank;
-    Recordset rs = db.openRecordset(bank ? bankQuery() : counterpartyQuery());
+    Recordset rs = db.openRecordset(bank ? bankQuery(db) : counterpartyQuery());
     if (!rs.isOpen())
         return RunResult::failure(rs.openResult().errorText());
     RecordFields fields(bank ? RecordFields::Layout::BankEnvelope : RecordFields::Layout::CounterpartyEnvelope);

@@ -56,7 +56,8 @@ public:
 
     // The record queries.
     static QString counterpartyQuery();
-    static QString bankQuery();
+    // The banks of the bank letters, in their order (LetterRun::bankQuery).
+    static QString bankQuery(Database &db);
 
 private:
     static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,

@@ -80,11 +80,15 @@ Result<> LetterPager::paginate(TemplateBlock &block, int first, std::vector<Tabl
             used += h;
             continue;
         }
-        // A table whose first line does not fit takes its header along.
+        // A table whose header or first line does not fit takes its header
+        // and title along.
         const Table *inside = nullptr;
         int at = r;
         for (const Table &t : tables) {
-            if (r == t.firstLine && t.header > pageStart && t.header < r)
+            const int top = t.header - t.lead;
+            if ((r == t.firstLine || (r >= top && r <= t.header)) && top > pageStart && top < r)
+                at = top;
+            else if (r == t.firstLine && t.header > pageStart && t.header < r)
                 at = t.header;
             else if (r > t.firstLine && r <= t.lastLine)
                 inside = &t;
@@ -94,6 +98,8 @@ Result<> LetterPager::paginate(TemplateBlock &block, int first, std::vector<Tabl
             return inserted.error();
         const int n = *inserted;
         for (Table &t : tables) {
+            if (t.header - t.lead < at && t.header >= at)
+                t.lead = 0; // the title stayed behind on the page before
             for (int *row : {&t.header, &t.firstLine, &t.lastLine}) {
                 if (*row >= at)
                     *row += n;

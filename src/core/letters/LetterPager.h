@@ -20,12 +20,14 @@ class TemplateBlock;
 class LetterPager
 {
 public:
-    // A table of the letter: its header row and its lines (sheet rows).
+    // A table of the letter: its header row and its lines (sheet rows), and
+    // how many rows above the header (its title) go to the next page with it.
     struct Table
     {
         int header = 0;
         int firstLine = 0;
         int lastLine = -1;
+        int lead = 0;
     };
 
     // pageHeight: the twips a page holds for cells (PageLayout::cellAreaHeight).

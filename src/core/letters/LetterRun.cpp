@@ -1,10 +1,12 @@
 #include "letters/LetterRun.h"
 
+#include "data/BankItemTables.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetFit.h"
+#include "letters/BankLetterLines.h"
 #include "letters/LetterPager.h"
 #include "letters/MergeMaps.h"
 #include "letters/RecordFields.h"
@@ -79,65 +81,18 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
     return made;
 }
 
-// Turns the marker row at row into one line per record of rs (count lines, the
-// marker row being the last of them before the insertion), or into the note
-// noneText across the used columns when rs is empty.
-Result<> expandLines(TemplateBlock &block, int row, Recordset &rs, int count, RecordFields &fields,
-                     const QString &noneText, MergeMaps &maps)
-{
-    Sheet &sheet = block.sheet();
-    const int columns = sheet.columnCount();
-    if (rs.recordCount() == 0) {
-        if (columns - 2 >= 1)
-            sheet.addCellSpan(2, row, columns - 2, 1);
-        sheet.setCellText(2, row, noneText);
-        // The cells under the note still hold the line's placeholders; they
-        // are not seen, but would travel into copies and exports.
-        for (int c = 3; c < columns; ++c)
-            sheet.setCellText(c, row, QString());
-        sheet.setCellText(1, row, QString());
-        return {};
-    }
-    if (count > 1)
-        sheet.insertRows(row, count - 1);
-    const int marker = row + count - 1;
-    const std::vector<SheetSpan> spans = sheet.spansInRows(marker, marker);
-    for (int r = row; r <= marker; ++r) {
-        if (r != marker) {
-            sheet.copyRowRange(marker, marker, r);
-            for (const SheetSpan &s : spans)
-                sheet.addCellSpan(s.col, r, s.cols, s.rows);
-        }
-        sheet.setCellText(1, r, QString());
-    }
-    rs.moveFirst();
-    for (int r = row; r <= marker && !rs.eof(); ++r, rs.moveNext()) {
-        const Result<> filled = RunSteps::fillRecord(fields, rs, maps);
-        if (!filled)
-            return filled;
-        block.mergeRow(r, maps);
-    }
-    return {};
-}
-
 RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
 {
     Sheet &sheet = block.sheet();
-    const int t = block.templateRows();
-    Recordset banks = db.openRecordset(LetterRun::bankQuery());
+    Recordset banks = db.openRecordset(LetterRun::bankQuery(db));
     if (!banks.isOpen())
         return RunResult::failure(banks.openResult().errorText());
     RecordFields bankFields(RecordFields::Layout::Bank);
-    RecordFields depositFields(RecordFields::Layout::Deposit);
-    RecordFields loanFields(RecordFields::Layout::Loan);
-    const QString depositMarker = LetterRun::depositMarker();
-    const QString loanMarker = LetterRun::loanMarker();
+    BankLetterLines lines(sheet, block.templateRows(), db);
     int idColumn = -1;
     int made = 0;
     LetterFitting fitting(sheet);
-    int n = 0;
-    for (; !banks.eof(); banks.moveNext()) {
-        ++n;
+    for (int n = 1; !banks.eof(); banks.moveNext(), ++n) {
         if (!bankFields.isBound()) {
             Result<> bound = banks.requireFields({QStringLiteral("ClientID")});
             if (bound)
@@ -147,60 +102,23 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
             idColumn = banks.fieldIndex(QStringLiteral("ClientID"));
         }
         maps.record().clear();
-        const QVariant bankId = banks.value(idColumn);
-        Recordset deposits =
-            db.openRecordset(QString::fromUtf8(Statements::SelectBankSavingLines), {bankId});
-        if (!deposits.isOpen())
-            return RunResult::failure(deposits.openResult().errorText());
-        Recordset loans = db.openRecordset(QString::fromUtf8(Statements::SelectBankLoanLines), {bankId});
-        if (!loans.isOpen())
-            return RunResult::failure(loans.openResult().errorText());
-        const int d = std::max(1, deposits.recordCount());
-        const int l = std::max(1, loans.recordCount());
+        if (Result<> opened = lines.open(banks.value(idColumn)); !opened)
+            return RunResult::failure(opened.errorText());
         bankFields.fill(maps.record(), banks, n);
         const QString heading = maps.MergeText(bankHeading());
 
-        // One row per deposit and loan line; the template has one of each.
-        const int extra = d + l - 2;
-        const bool firstLetter = block.rowsInUse() == t;
-        const Result<> appended = block.appendCopy(extra, maps);
+        const bool firstLetter = block.rowsInUse() == block.templateRows();
+        const Result<> appended = block.appendCopy(lines.extraRows(), maps);
         if (!appended)
             return appended.error();
         if (!firstLetter)
             sheet.setRowPageBreak(block.lastCopyStart(), true);
         ++made;
 
-        // The marker rows, found in the merged copy; the lowest of each counts.
-        int depositRow = 0;
-        int loanRow = 0;
-        for (int r = block.lastCopyStart(); r < block.lastCopyStart() + t; ++r) {
-            const QString marker = sheet.cellText(1, r).trimmed();
-            if (marker == depositMarker)
-                depositRow = r;
-            else if (marker == loanMarker)
-                loanRow = r;
-        }
-        if (depositRow > 0) {
-            // The deposit lines push a loan marker below them further down.
-            if (loanRow > depositRow)
-                loanRow += d - 1;
-            const Result<> r =
-                expandLines(block, depositRow, deposits, d, depositFields, LetterRun::noDepositText(), maps);
-            if (!r)
-                return RunResult::failure(r.errorText());
-        }
-        if (loanRow > 0) {
-            const Result<> r = expandLines(block, loanRow, loans, l, loanFields, LetterRun::noLoanText(), maps);
-            if (!r)
-                return RunResult::failure(r.errorText());
-        }
-        // Each table's header is the row above its first line.
-        std::vector<LetterPager::Table> tables;
-        if (depositRow > 0)
-            tables.push_back({depositRow - 1, depositRow, depositRow + d - 1});
-        if (loanRow > 0)
-            tables.push_back({loanRow - 1, loanRow, loanRow + l - 1});
-        const Result<> fitted = fitting.fit(block, block.lastCopyStart(), tables, heading);
+        const Result<std::vector<LetterPager::Table>> tables = lines.expand(block, block.lastCopyStart(), maps);
+        if (!tables)
+            return RunResult::failure(tables.errorText());
+        const Result<> fitted = fitting.fit(block, block.lastCopyStart(), *tables, heading);
         if (!fitted)
             return RunResult::failure(fitted.errorText());
     }
@@ -214,9 +132,9 @@ QString LetterRun::counterpartyQuery()
     return QString::fromUtf8(Statements::SelectLetterARAP);
 }
 
-QString LetterRun::bankQuery()
+QString LetterRun::bankQuery(Database &db)
 {
-    return QString::fromUtf8(Statements::SelectLetterBanks) + QString::fromUtf8(Statements::BankOrder);
+    return Statements::bankSelection(Statements::BankLetterHead, BankItemTables::lineConditions(db));
 }
 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db)

@@ -15,9 +15,10 @@ class Sheet;
 // last letter are dropped.
 //
 // Counterparty letters take the ticked balances in letter-number order. Bank
-// letters take the banks in the order of their ClientID, numbered 0001, 0002,
-// ..., and expand the template's marker rows "存款行" and "贷款行" into one line
-// per deposit account and per loan ("无存款" / "无贷款" when there is none).
+// letters take every bank with a deposit, loan or item line in the order of
+// their ClientID, numbered 0001, 0002, ..., and expand the template's marker
+// rows into one line per deposit account, loan and item line
+// (BankLetterLines; BankLineKinds lists the markers).
 //
 // The sheet's change notifications are batched for the whole run (repaint off).
 // An error stops the run where it happens: the letters made so far stay, the
@@ -26,12 +27,6 @@ class Sheet;
 class LetterRun
 {
 public:
-    // The first-cell texts of the bank template's line marker rows.
-    static QString depositMarker() { return QStringLiteral("存款行"); }
-    static QString loanMarker() { return QStringLiteral("贷款行"); }
-    static QString noDepositText() { return QStringLiteral("无存款"); }
-    static QString noLoanText() { return QStringLiteral("无贷款"); }
-
     // sheet: the letter sheet, its first maxRowLetter rows the template.
     // maps: the window's merge state; it keeps the engagement values and the
     // last record's values after the run.
@@ -40,7 +35,9 @@ public:
 
     // The record queries.
     static QString counterpartyQuery();
-    static QString bankQuery();
+    // The banks with a line to confirm (deposits, loans, items 3 to 14 as far
+    // as the account set has their tables), by ClientID.
+    static QString bankQuery(Database &db);
 
 private:
     static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps);

@@ -12,6 +12,17 @@ QString LetterTemplates::letterFileName(LetterKind kind)
     return kind == LetterKind::Bank ? QStringLiteral("template_bletter.ss6") : QStringLiteral("template_letter.ss6");
 }
 
+QString LetterTemplates::bankLetterFileName(BankForm form)
+{
+    return form == BankForm::Standard ? letterFileName(LetterKind::Bank) : QStringLiteral("template_bletter2.ss6");
+}
+
+QString LetterTemplates::bankFormCaption(BankForm form)
+{
+    return form == BankForm::Standard ? QStringLiteral("格式一（逐项列明第1至14项）")
+                                      : QStringLiteral("格式二（第3至14项由银行填写）");
+}
+
 QString LetterTemplates::templatePath(const QString &fileName)
 {
     const QDir folder(AppPaths::programFolder());

@@ -18,6 +18,12 @@ public:
     // both windows: opened as "template_Env.ss6", saved as "template_env.ss6";
     // both names reach the same file whatever the file system's letter case.
     static QString letterFileName(LetterKind kind);
+    // The two forms of the bank letter: the standard form (格式一, the
+    // default, letterFileName(LetterKind::Bank)) and the form where the bank
+    // fills in items 3 to 14 (格式二).
+    enum class BankForm { Standard, BankFills };
+    static QString bankLetterFileName(BankForm form);
+    static QString bankFormCaption(BankForm form);
     static QString envelopeOpenName() { return QStringLiteral("template_Env.ss6"); }
     static QString envelopeSaveName() { return QStringLiteral("template_env.ss6"); }
 

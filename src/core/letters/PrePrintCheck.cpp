@@ -164,7 +164,7 @@ Result<> checkBalances(Database &db, PrePrintFindings &out)
 Result<> checkBanks(Database &db, PrePrintFindings &out)
 {
     // The banks the letter run takes, by the run's own statement.
-    Recordset lettered = db.openRecordset(LetterRun::bankQuery());
+    Recordset lettered = db.openRecordset(LetterRun::bankQuery(db));
     if (!lettered.isOpen())
         return Result<>::failure(lettered.openResult().errorText());
     QSet<qint64> withLetter;
@@ -182,24 +182,11 @@ Result<> checkBanks(Database &db, PrePrintFindings &out)
             checkAddress(out, party, id, rs, QStringLiteral("ClientName"));
             continue;
         }
-        const int deposits = rs.value(QStringLiteral("Deposits")).toInt();
-        const int loans = rs.value(QStringLiteral("Loans")).toInt();
-        if (deposits == 0 && loans == 0) {
-            out.push_back(finding(Problem::BankWithoutLines,
-                                  who + QStringLiteral("既没有存款也没有借款（没有帐号的行不算），不会生成询证函。"),
-                                  DepositTable, rs.value(QStringLiteral("FirstSaving")).toLongLong(),
-                                  QStringLiteral("BankAccount")));
-            continue;
-        }
-        // Lines in one table, no row at all in the other: the run pairs the
-        // two tables and finds nothing. Opening that table's window adds the row.
-        const bool noDepositRow = rs.value(QStringLiteral("SavingRows")).toInt() == 0;
-        const QString has = deposits > 0 ? QStringLiteral("存款") : QStringLiteral("借款");
-        const QString missing = noDepositRow ? QStringLiteral("银行存款明细表") : QStringLiteral("银行借款明细表");
-        out.push_back(finding(Problem::BankMissingRows,
-                              who + QStringLiteral("有%1，但%2中没有它的行，不会生成询证函（打开%2即会补上）。")
-                                        .arg(has, missing),
-                              noDepositRow ? DepositTable : LoanTable, 0));
+        out.push_back(finding(Problem::BankWithoutLines,
+                              who + QStringLiteral("没有存款、借款，也没有其他事项（没有帐号的存款和借款行不算），"
+                                                   "不会生成询证函。"),
+                              DepositTable, rs.value(QStringLiteral("FirstSaving")).toLongLong(),
+                              QStringLiteral("BankAccount")));
     }
     return {};
 }
@@ -216,7 +203,7 @@ struct LetterName
 Result<std::vector<LetterName>> lettersOf(Database &db, LetterKind kind)
 {
     const bool bank = kind == LetterKind::Bank;
-    Recordset rs = db.openRecordset(bank ? LetterRun::bankQuery() : LetterRun::counterpartyQuery());
+    Recordset rs = db.openRecordset(bank ? LetterRun::bankQuery(db) : LetterRun::counterpartyQuery());
     if (!rs.isOpen())
         return Failure{rs.openResult().errorText()};
     std::vector<LetterName> names;

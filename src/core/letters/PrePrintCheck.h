@@ -27,8 +27,7 @@ struct PrePrintFinding
         DuplicateNumber,     // two ticked balances with one letter number
         UnknownCounterparty, // a ticked balance whose counterparty is not in the master
         NoAmount,            // a ticked balance with neither receivable nor payable
-        BankWithoutLines,    // a bank with no deposit and no loan line: no letter
-        BankMissingRows,     // a bank with lines that the letter run still leaves out
+        BankWithoutLines,    // a bank with no deposit, loan or item line: no letter
         TemplateUnreadable,  // the letter template could not be read: texts not checked
         CutText,             // a text that would be cut when the letter is printed
     };

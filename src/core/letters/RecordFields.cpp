@@ -18,6 +18,8 @@ const std::vector<Rule> engagementRules = {
     {u"事务所名称", "FirmName", C::Text},
     {u"事务所电话", "Tel", C::Text},
     {u"事务所邮编", "Zip", C::Text},
+    {u"事务所邮箱", "Email", C::Text, 0, true},
+    {u"询证费用帐户", "FeeAccount", C::Text, 0, true},
 };
 
 const std::vector<Rule> counterpartyLetterRules = {
@@ -66,6 +68,7 @@ const std::vector<Rule> bankEnvelopeRules = {
     {u"邮政编码6", "Zip", C::PostcodeBox, 6},
 };
 
+// The fields after Note came with the standard bank letter.
 const std::vector<Rule> depositRules = {
     {u"帐户名称", "AccountName", C::Text},
     {u"银行帐号", "BankAccount", C::Text},
@@ -73,19 +76,25 @@ const std::vector<Rule> depositRules = {
     {u"余额", "Money", C::Amount},
     {u"备注", "Note", C::Text},
     {u"利率", "Rate", C::Text},
+    {u"帐户类型", "AccountType", C::Text, 0, true},
+    {u"起止日期", "Term", C::Text, 0, true},
+    {u"资金归集", "Pooled", C::Text, 0, true},
+    {u"使用限制", "Restriction", C::Text, 0, true},
 };
 
-// Loan amounts go in as stored, without grouping.
+// Loan amounts and unpaid interest read as deposit amounts do ("#,##0.00";
+// an interest typed as words stays as typed); rates as entered.
 const std::vector<Rule> loanRules = {
     {u"帐户帐号", "BankAccount", C::Text},
     {u"币种", "CurrencyName", C::Text},
     {u"还款日期", "EndDate", C::Text},
-    {u"未付利息", "Interest", C::Text},
+    {u"未付利息", "Interest", C::Amount},
     {u"借款条件", "LoadCondition", C::Text},
-    {u"余额", "Money", C::Text},
+    {u"余额", "Money", C::Amount},
     {u"备注", "Note", C::Text},
     {u"利率", "Rate", C::Text},
     {u"借款日期", "StartDate", C::Text},
+    {u"抵质押品", "Collateral", C::Text, 0, true},
 };
 
 } // namespace
@@ -111,7 +120,9 @@ const std::vector<RecordFields::Rule> &RecordFields::rules(Layout layout)
     return engagementRules;
 }
 
-RecordFields::RecordFields(Layout layout) : m_rules(rules(layout))
+RecordFields::RecordFields(Layout layout) : RecordFields(rules(layout)) {}
+
+RecordFields::RecordFields(const std::vector<Rule> &rules) : m_rules(rules)
 {
     for (const Rule &rule : m_rules) {
         m_names.push_back(QString::fromUtf16(rule.placeholder));
@@ -128,6 +139,8 @@ Result<> RecordFields::bind(const Recordset &rs)
             continue;
         const QString name = QString::fromLatin1(rule.field);
         const int column = rs.fieldIndex(name);
+        if (column < 0 && rule.optional)
+            continue;
         if (column < 0) {
             m_bound = false;
             return rs.requireFields({name});
@@ -144,6 +157,10 @@ void RecordFields::fill(MergeMap &map, const Recordset &rs, int sequence) const
         const Rule &rule = m_rules[i];
         const QString &name = m_names[i];
         const QString &placeholder = m_placeholders[i];
+        if (rule.field && m_columns[i] < 0) { // an optional field the record set lacks
+            map.add(name, placeholder, QString());
+            continue;
+        }
         switch (rule.conversion) {
         case Conversion::Text:
             map.add(name, placeholder, rs.text(m_columns[i]));

@@ -36,9 +36,14 @@ public:
         const char *field; // as the record set names it; "Table.Field" for a joined field
         Conversion conversion;
         int position = 0; // the box of a PostcodeBox rule, from 1
+        // A field that account sets made before it existed lack (and keep
+        // lacking when opened read-only): missing, it gives the empty text.
+        bool optional = false;
     };
 
     explicit RecordFields(Layout layout);
+    // A layout of the caller's (the bank items' lines); rules must outlive this.
+    explicit RecordFields(const std::vector<Rule> &rules);
 
     static const std::vector<Rule> &rules(Layout layout);
 

@@ -154,7 +154,7 @@ Result<> loadBanks(Database &db, QList<ControlRow> *rows, QHash<qint64, QString>
 
     // The banks of the letters, numbered as the letters number them.
     Recordset banks;
-    if (Result<> r = openOrFail(db, LetterRun::bankQuery(), {}, &banks); !r)
+    if (Result<> r = openOrFail(db, LetterRun::bankQuery(db), {}, &banks); !r)
         return r;
     if (Result<> r = banks.requireFields({QStringLiteral("ClientID"), QStringLiteral("ClientName")}); !r)
         return r;

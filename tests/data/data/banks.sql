@@ -1,6 +1,6 @@
 -- Banks in every state the bank letters distinguish:
 --   11 甲银行: two deposit accounts and a placeholder, a placeholder loan  -> letter
---   12 乙银行: a deposit account, no loan row at all                       -> no letter
+--   12 乙银行: a deposit account, no loan row at all                       -> letter
 --   13 丙银行: placeholders only                                           -> no letter
 --   14 丁银行: a placeholder deposit, two loans                            -> letter
 INSERT INTO Client (ClientID, ClientName, Address, Zip, Receiptor, Type) VALUES

@@ -9,11 +9,12 @@
 -- and two lines kept for letters no longer made: E公司 (unticked after its
 -- reply was typed) and a balance deleted since (LetterID 77).
 --
--- Bank letters (banks with deposit and loan rows, by ClientID):
+-- Bank letters (banks with a deposit or loan line, by ClientID):
 --   0001 戊银行 (10)  deposits 100, no reply
 --   0002 甲银行 (11)  deposits 987.5 + 12000.5, reply agrees
 --   0003 丁银行 (14)  loans 987.5 + 500000, reply confirms 500000 of loans
--- and 乙银行 (12), which has no letter (no loan row) but a kept reply.
+-- and 乙银行 (12), which has no letter (its deposit row has no account) but a
+-- kept reply.
 INSERT INTO Project (FirmName, Address, Tel, Fax, Zip, Contact, ClientName, BusinessType, BusinessYear)
 VALUES ('测试会计师事务所', '测试路1号', '000-1', '000-2', '000000', '张三', '测试被审计公司', '审计', '2024年12月31日');
 
@@ -42,7 +43,7 @@ INSERT INTO BankSaving (SavingID, BankID, BankName, AccountName, BankAccount, Cu
   (1, 11, '甲银行', '公司', 'B-002', '人民币', 987.5, NULL, NULL),
   (2, 11, '甲银行', '公司', 'A-001', '美元', 12000.5, NULL, NULL),
   (3, 11, '甲银行', '', '', NULL, 55, NULL, NULL),
-  (4, 12, '乙银行', '公司', 'C-1', '人民币', 1, NULL, NULL),
+  (4, 12, '乙银行', '公司', '', '人民币', 1, NULL, NULL),
   (5, 13, '丙银行', '', '', NULL, NULL, NULL, NULL),
   (6, 14, '丁银行', '', '', NULL, NULL, NULL, NULL),
   (7, 10, '戊银行', '公司', 'Z-1', '人民币', 100, NULL, NULL);

@@ -1,8 +1,8 @@
 -- Banks of the worked example: 工商示范行 with three deposits and two loans,
 -- 建设示范行 with no deposit (its placeholder row) and one loan. Inserted in
 -- the opposite order of their ClientID, which decides the letter numbers.
--- 交通示范行 has placeholders only and 邮储示范行 no loan row at all: neither
--- gets a letter.
+-- 交通示范行 has placeholders only and gets no letter; 邮储示范行 has a deposit
+-- and no loan row at all, and gets its letter all the same.
 INSERT INTO Client (ClientID, ClientName, Address, Zip, Receiptor, Type) VALUES
   (24, '邮储示范行', '邮储路5号', '200005', '邮柜员', 1),
   (23, '交通示范行', '交通路4号', '200004', '交柜员', 1),
