@@ -46,6 +46,7 @@ public:
     void SetCustomerData() override { calls << "SetCustomerData"; Application::SetCustomerData(); }
     void SetBankData() override { calls << "SetBankData"; Application::SetBankData(); }
     void SetBankInputLoan() override { calls << "SetBankInputLoan"; Application::SetBankInputLoan(); }
+    void SetBankInputOther() override { calls << "SetBankInputOther"; Application::SetBankInputOther(); }
     void WLPrintLetter() override { calls << "WLPrintLetter"; }
     void BankPrintLetter() override { calls << "BankPrintLetter"; }
     void toolBankPrintLetter() override { calls << "toolBankPrintLetter"; }

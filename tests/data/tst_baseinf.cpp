@@ -6,11 +6,13 @@
 #include "data/Database.h"
 #include "data/frmBaseInfHZ.h"
 #include "data/Recordset.h"
+#include "replies/AccountSetSchema.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -231,6 +233,61 @@ private slots:
         QCOMPARE(guard.dialogs.shown.first().icon, Dialogs::Icon::Information);
         QVERIFY(!guard.dialogs.lastText().isEmpty());
         QCOMPARE(d.txtContact->text(), QStringLiteral("李四"));
+    }
+
+    // The e-mail and the fee account, typed into their boxes, reach the
+    // file and come back; an account set opened read-only before the fields
+    // could be added shows the boxes disabled and loads without a word.
+    void addedFields_data()
+    {
+        QTest::addColumn<bool>("hasFields");
+        QTest::newRow("account set with the fields") << true;
+        QTest::newRow("older account set, read-only") << false;
+    }
+    void addedFields()
+    {
+        QFETCH(bool, hasFields);
+        QVERIFY(openSet({"engagement"}, hasFields ? Database::OpenMode::ReadWrite : Database::OpenMode::ReadOnly));
+        if (hasFields)
+            QVERIFY(AccountSetSchema::ensureBankItems(*gDatabase));
+        ScriptedDialogsGuard guard;
+        RecordingApplication app;
+        gApplication = &app;
+        {
+            frmBaseInfHZ d(app.mainWindow());
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QVERIFY(guard.dialogs.shown.isEmpty());
+            QCOMPARE(d.txtCompany->text(), QStringLiteral("测试被审计公司"));
+            QCOMPARE(d.txtEmail->isEnabled(), hasFields);
+            QCOMPARE(d.txtFeeAccount->isEnabled(), hasFields);
+            // The labels name them.
+            for (QLineEdit *box : {d.txtEmail, d.txtFeeAccount}) {
+                const QList<QLabel *> labels = d.findChildren<QLabel *>();
+                const auto it = std::find_if(labels.cbegin(), labels.cend(), [box](QLabel *l) { return l->buddy() == box; });
+                QVERIFY(it != labels.cend());
+                QCOMPARE((*it)->text(), box == d.txtEmail ? QStringLiteral("电子邮箱：") : QStringLiteral("询证费用帐户："));
+            }
+            keepPicture(&d, hasFields ? "frmBaseInfHZ-added-fields" : "frmBaseInfHZ-older");
+            if (!hasFields)
+                return;
+            QTest::mouseClick(d.txtEmail, Qt::LeftButton);
+            QTest::keyClicks(d.txtEmail, QStringLiteral("audit@firm.cn"));
+            QTest::mouseClick(d.txtFeeAccount, Qt::LeftButton);
+            QTest::keyClicks(d.txtFeeAccount, QStringLiteral("6222 0001 9"));
+            QTest::keyClick(d.txtFeeAccount, Qt::Key_Return);
+            QVERIFY(d.isHidden());
+        }
+        QVERIFY2(guard.dialogs.shown.isEmpty(), qPrintable(guard.dialogs.lastText()));
+        // Read back through a connection of its own.
+        Result<std::shared_ptr<Database>> disk = Database::open(m_path, Database::OpenMode::ReadOnly);
+        QVERIFY(disk);
+        QCOMPARE(AccountSetFixture::rows(**disk, "select ClientName, Contact, Email, FeeAccount from Project"),
+                 QStringList{"测试被审计公司|张三|audit@firm.cn|6222 0001 9"});
+        frmBaseInfHZ again;
+        QCOMPARE(again.txtEmail->text(), QStringLiteral("audit@firm.cn"));
+        QCOMPARE(again.txtFeeAccount->text(), QStringLiteral("6222 0001 9"));
+        QCOMPARE(again.txtEmail->maxLength(), 100);
     }
 
     void applicationShowsItModally()

@@ -528,7 +528,7 @@ private slots:
         QTest::addColumn<QString>("next");
         for (const auto &[name, next] : {std::pair{"frmRSEdit", "SetCustomerData"}, {"frmRSEdit-bank", "SetBankData"},
                                          {"frmWLInput", "WLPrintLetter"}, {"frmBankSavingInput", "SetBankInputLoan"},
-                                         {"frmBankLoadInput", "toolBankPrintLetter"}}) {
+                                         {"frmBankLoadInput", "SetBankInputOther"}}) {
             QTest::addRow("%s, unchanged", name) << QString(name) << 0 << true << QString(next);
             QTest::addRow("%s, Yes", name) << QString(name) << int(QMessageBox::Yes) << true << QString(next);
             QTest::addRow("%s, No", name) << QString(name) << int(QMessageBox::No) << false << QString(next);

@@ -1,12 +1,13 @@
 // The auditor's two ways through the data, end to end from an account set
 // opened as the program opens it: the counterparty editor, its next step to
 // the balances (ticked, numbered, saved) and on to the letters; the bank
-// editor, its next step to the deposits and on to the loans and the bank
-// letters. Every step is taken with the window's own buttons and keys, the
+// editor, its next step to the deposits and on to the loans, the other
+// items of the bank letter and the bank letters. Every step is taken with the window's own buttons and keys, the
 // questions answered by script, and what reached the file is read back.
 
 #include "base/AppPaths.h"
 #include "data/frmBankLoadInput.h"
+#include "data/frmBankOtherInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
@@ -15,6 +16,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QFontMetrics>
+#include <QListWidget>
+#include <QTabBar>
 #include <QPushButton>
 
 using namespace GridUser;
@@ -222,6 +225,34 @@ private slots:
         }
         QCOMPARE(rows("select BankAccount, Money, StartDate from BankLoan where BankName = '银行C'"),
                  QStringList{"JK-1|1000000|2025-03-01"});
+        QCOMPARE(app->calls.last(), QStringLiteral("SetBankInputOther"));
+
+        // The other items: 银行C closed an account in the year.
+        auto *other = main()->findChildWindow<frmBankOtherInput>();
+        QVERIFY(other);
+        QVERIFY(other->hasTables()); // the account set gained the tables when opened
+        QListWidget *list = other->lstBank;
+        const QList<QListWidgetItem *> found = list->findItems(QStringLiteral("银行C"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.first()).center());
+        QCOMPARE(list->currentItem(), found.first());
+        QCOMPARE(other->tabItem->tabText(other->tabItem->currentIndex()), QStringLiteral("3 注销帐户"));
+        QVERIFY(other->lblNone->isVisible());
+        other->cmdAdd->click();
+        QVERIFY(!other->lblNone->isVisible());
+        const int line = other->spdData->activeRow();
+        QVERIFY(type(other->spdData, frmBankOtherInput::ColFirstValue + 1, line, QStringLiteral("6222-09")));
+        QVERIFY(type(other->spdData, frmBankOtherInput::ColFirstValue + 3, line, QStringLiteral("2024-11-30")));
+        {
+            ScriptedDialogsGuard guard;
+            guard.dialogs.answers = {QMessageBox::Yes};
+            other->cmdNext->click();
+            QCOMPARE(guard.dialogs.shown.size(), 1);
+        }
+        QCOMPARE(rows("select BankName, BankAccount, CloseDate from BankClosed where BankID = "
+                      "(select ClientID from Client where ClientName = '银行C')"),
+                 QStringList{"银行C|6222-09|2024-11-30"});
+        QVERIFY(!main()->findChildWindow<frmBankOtherInput>());
         QCOMPARE(app->calls.last(), QStringLiteral("toolBankPrintLetter"));
     }
 
@@ -288,19 +319,51 @@ private slots:
             return true;
         };
 
+        // Every caption reads whole, the added fields' too.
+        const auto captionsFit = [](GridView *grid) {
+            const Sheet &sheet = grid->sheet();
+            for (int c = 1; c <= sheet.columnCount(); ++c) {
+                if (sheet.isColumnHidden(c))
+                    continue;
+                const QString caption = sheet.columnHeaderText(c);
+                if (QFontMetrics(sheet.cellStyle(c, 0).font()).horizontalAdvance(caption)
+                    > grid->tableView()->columnWidth(c - 1)) {
+                    qWarning("column %d: '%s' is cut", c, qPrintable(caption));
+                    return false;
+                }
+            }
+            return true;
+        };
+
         app->SetBankInputSaving();
         auto *deposits = main()->findChildWindow<frmBankSavingInput>();
         QVERIFY(deposits);
+        QCOMPARE(deposits->spdData->sheet().columnHeaderText(deposits->spdData->sheet().columnCount()),
+                 QStringLiteral("使用限制"));
         QVERIFY(captionsAreChinese(deposits->spdData->sheet()));
+        QVERIFY(captionsFit(deposits->spdData));
         QVERIFY(numbersFit(deposits->spdData));
         keepPicture(main(), QStringLiteral("demo-frmBankSavingInput"));
 
         app->SetBankInputLoan();
         auto *loans = main()->findChildWindow<frmBankLoadInput>();
         QVERIFY(loans);
+        QCOMPARE(loans->spdData->sheet().columnHeaderText(loans->spdData->sheet().columnCount()),
+                 QStringLiteral("抵（质）押品/担保人"));
         QVERIFY(captionsAreChinese(loans->spdData->sheet()));
+        QVERIFY(captionsFit(loans->spdData));
         QVERIFY(numbersFit(loans->spdData));
         keepPicture(main(), QStringLiteral("demo-frmBankLoadInput"));
+
+        app->SetBankInputOther();
+        auto *other = main()->findChildWindow<frmBankOtherInput>();
+        QVERIFY(other);
+        for (int tab = 0; tab < other->tabItem->count(); ++tab) {
+            other->tabItem->setCurrentIndex(tab);
+            QVERIFY2(captionsAreChinese(other->spdData->sheet()), qPrintable(other->tabItem->tabText(tab)));
+            QVERIFY2(captionsFit(other->spdData), qPrintable(other->tabItem->tabText(tab)));
+        }
+        keepPicture(main(), QStringLiteral("demo-frmBankOtherInput"));
 
         QVERIFY(guard.dialogs.shown.isEmpty());
     }

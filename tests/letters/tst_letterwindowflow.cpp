@@ -6,6 +6,7 @@
 #include "base/AppPaths.h"
 #include "data/Database.h"
 #include "data/frmBankLoadInput.h"
+#include "data/frmBankOtherInput.h"
 #include "data/frmWLInput.h"
 #include "grid/frmPreview.h"
 #include "grid/GridView.h"
@@ -146,11 +147,15 @@ private slots:
     void bankLetters()
     {
         ScriptedDialogsGuard guard;
-        // The loan window's next step opens the bank letters.
+        // The loan window's next step opens the other items, whose next step
+        // opens the bank letters.
         app->mainWindow()->dispatchTool(QStringLiteral("toolBankInputLoan"));
         auto *input = app->mainWindow()->findChildWindow<frmBankLoadInput>();
         QVERIFY(input);
         input->cmdNext->click();
+        auto *other = app->mainWindow()->findChildWindow<frmBankOtherInput>();
+        QVERIFY(other);
+        other->cmdNext->click();
         auto *w = app->mainWindow()->findChildWindow<frmBankPrint>();
         QVERIFY(w);
         QCOMPARE(app->mainWindow()->activeChild(), w);

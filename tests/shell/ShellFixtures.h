@@ -79,6 +79,7 @@ public:
     void SetBankInputSaving() override { calls << "SetBankInputSaving"; }
     void toolBankInputLoan() override { calls << "toolBankInputLoan"; }
     void SetBankInputLoan() override { calls << "SetBankInputLoan"; }
+    void SetBankInputOther() override { calls << "SetBankInputOther"; }
     void WLPrintLetter() override { calls << "WLPrintLetter"; }
     void BankPrintLetter() override { calls << "BankPrintLetter"; }
     void toolBankPrintLetter() override { calls << "toolBankPrintLetter"; }

@@ -80,6 +80,7 @@ private slots:
         route("toolWLPrintLetter", {"WLPrintLetter"});
         route("toolBankBack", {"BankBack"});
         route("toolBankInputLoan", {"SetBankInputLoan"});
+        route("toolBankInputOther", {"SetBankInputOther"});
         route("toolBankPrintLetter", {"BankPrintLetter"});
 
         // Recent files: the path travels in the tool's tag, unchanged.
@@ -133,6 +134,10 @@ private slots:
         QTest::newRow("quick panel bank letters") << "QuickPanel" << "toolBankPrintLetter"
                                                   << QStringList{"BankPrintLetter"};
         QTest::newRow("audit menu loans") << "popAudit" << "toolBankInputLoan" << QStringList{"SetBankInputLoan"};
+        QTest::newRow("audit menu other items") << "popAudit" << "toolBankInputOther"
+                                                << QStringList{"SetBankInputOther"};
+        QTest::newRow("quick panel other items") << "QuickPanel" << "toolBankInputOther"
+                                                 << QStringList{"SetBankInputOther"};
         QTest::newRow("selection pop-up") << "PopSelectCheck" << "toolUnselectCheck"
                                           << QStringList{"ExecuteCmd:SelectCheckReverse"};
         QTest::newRow("help") << "PopHelp" << "toolAboutTAVO" << QStringList{"ShowAbout"};

@@ -115,7 +115,8 @@ private slots:
         QTest::newRow("QuickPanel") << "QuickPanel"
                                     << QStringList{"toolBaseinf=基本信息", "toolWLH=往来户设置", "toolBank=银行设置",
                                                    "toolWLInput=往来明细", "toolBankInputSaving=银行存款明细",
-                                                   "toolBankInputLoan=银行借款明细", "toolWLPrintLetter=往来函证打印",
+                                                   "toolBankInputLoan=银行借款明细", "toolBankInputOther=银行其他事项",
+                                                   "toolWLPrintLetter=往来函证打印",
                                                    "toolBankPrintLetter=银行函证打印"};
         QTest::newRow("Userbar1") << "Userbar1"
                                   << QStringList{"toolHome=首页", "-", "toolLabelWindow=窗口:", "toolWinList=WindowList"};
@@ -123,6 +124,7 @@ private slots:
                                   << QStringList{"toolWLInput=往来明细表(&W)", "toolWLPrintLetter=往来函证打印(&L)", "-",
                                                  "toolBankInputSaving=银行存款明细表(&B)",
                                                  "toolBankInputLoan=银行借款明细表(&O)",
+                                                 "toolBankInputOther=银行其他事项",
                                                  "toolBankPrintLetter=银行函证打印(&R)", "-",
                                                  "toolWLHBack=往来函证回函情况表", "toolBankBack=银行回函情况表"};
         QTest::newRow("PopSelectCheck") << "PopSelectCheck"

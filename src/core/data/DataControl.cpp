@@ -10,7 +10,7 @@ Result<> DataControl::refresh()
     const Result<std::shared_ptr<Database>> db = Database::open(m_databaseName, Database::OpenMode::ReadOnly);
     if (!db)
         return db.error();
-    Recordset rs = (*db)->openRecordset(m_recordSource);
+    Recordset rs = (*db)->openRecordset(m_recordSource, m_parameters);
     if (!rs.isOpen())
         return rs.openResult();
     m_columns = rs.fields();

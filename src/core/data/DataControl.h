@@ -20,7 +20,12 @@ class DataControl
 public:
     void setDatabaseName(const QString &path) { m_databaseName = path; }
     QString databaseName() const { return m_databaseName; }
-    void setRecordSource(const QString &sql) { m_recordSource = sql; }
+    // The parameters are bound to the record source's "?" in order.
+    void setRecordSource(const QString &sql, const QVariantList &parameters = {})
+    {
+        m_recordSource = sql;
+        m_parameters = parameters;
+    }
     QString recordSource() const { return m_recordSource; }
 
     // On failure the columns and rows are empty and the result says why.
@@ -34,6 +39,7 @@ public:
 private:
     QString m_databaseName;
     QString m_recordSource;
+    QVariantList m_parameters;
     QList<FieldInfo> m_columns;
     std::vector<QVariantList> m_rows;
 };

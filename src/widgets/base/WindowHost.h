@@ -42,6 +42,7 @@ public:
     virtual void SetCustomerData() = 0;
     virtual void SetBankData() = 0;
     virtual void SetBankInputLoan() = 0;
+    virtual void SetBankInputOther() = 0;
     virtual void WLPrintLetter() = 0;
     virtual void toolBankPrintLetter() = 0;
 

@@ -109,6 +109,18 @@ QPushButton *RecordGridWindow::addNextButton(const QString &text, int widthTwips
     return cmdNext;
 }
 
+void RecordGridWindow::useChineseCalendar()
+{
+    Sheet &sheet = spdData->sheet();
+    SheetDisplaySettings display = sheet.displaySettings();
+    display.calendarShortDayNames = {QStringLiteral("日"), QStringLiteral("一"), QStringLiteral("二"),
+                                     QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五"),
+                                     QStringLiteral("六")};
+    display.calendarOkText = QStringLiteral("确定");
+    display.calendarCancelText = QStringLiteral("取消");
+    sheet.setDisplaySettings(display);
+}
+
 void RecordGridWindow::setBannerTitle(const QString &title)
 {
     picBanner->setTitle(title);
@@ -121,9 +133,8 @@ void RecordGridWindow::applyLayout()
     const int w = width();
     const int h = height();
     picBanner->setGeometry(0, 0, w, picBanner->height());
-    const int left = spdData->x();
     const int top = picBanner->height();
-    spdData->setGeometry(left, top, qMax(0, w - 2 * left), qMax(0, h - top - px(BottomGapTwips)));
+    placeContent(QRect(0, top, w, qMax(0, h - top - px(BottomGapTwips))));
     int right = w - px(m_design.nextButtonMarginTwips);
     for (const BannerButton &b : std::as_const(m_buttons)) {
         const QSize size(px(b.twips.width()), px(b.twips.height()));
@@ -131,6 +142,12 @@ void RecordGridWindow::applyLayout()
         b.button->setGeometry(x, qMax(0, (picBanner->height() - size.height()) / 2), size.width(), size.height());
         right = x - px(ButtonGapTwips);
     }
+}
+
+void RecordGridWindow::placeContent(const QRect &area)
+{
+    const int left = spdData->x();
+    spdData->setGeometry(left, area.top(), qMax(0, area.width() - 2 * left), area.height());
 }
 
 void RecordGridWindow::resizeEvent(QResizeEvent *event)
@@ -272,10 +289,10 @@ bool RecordGridWindow::selectRecord(qint64 recordId, const QString &fieldName)
 // ---------------------------------------------------------------------------
 // Filling and saving
 
-void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows)
+void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows, const QVariantList &parameters)
 {
     Data1.setDatabaseName(gDatabase ? gDatabase->name() : QString());
-    Data1.setRecordSource(recordSource);
+    Data1.setRecordSource(recordSource, parameters);
     const Result<> refreshed = Data1.refresh();
     Sheet &sheet = spdData->sheet();
     RecordGridFill::fill(sheet, Data1, extraRows);
@@ -476,13 +493,19 @@ RecordGridWindow::SaveAnswer RecordGridWindow::askToSave()
     return SaveAnswer::Stay;
 }
 
+bool RecordGridWindow::mayReplaceChanges()
+{
+    // A cell still being typed in is a change like any other: it goes into
+    // the grid before the question.
+    endEditBeforeSave();
+    return !Modified || askToSave() != SaveAnswer::Stay;
+}
+
 void RecordGridWindow::closeEvent(QCloseEvent *event)
 {
     // Whatever way the window is closed (its close box, the menus, another
-    // account set, the end of the program), a cell still being typed in is a
-    // change like any other: it goes into the grid before the question.
-    endEditBeforeSave();
-    if (!Modified || askToSave() != SaveAnswer::Stay)
+    // account set, the end of the program), the same question.
+    if (mayReplaceChanges())
         event->accept();
     else
         event->ignore();

@@ -6,15 +6,17 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 class BannerWidget;
 class GridView;
 class QPushButton;
 
-// The window design the four input windows share: a banner with the title and
+// The window design the input windows share: a banner with the title and
 // the command buttons over a grid that shows one table of the open account
 // set. The grid is filled from a read-only query (Data1); every change is only
 // recorded in the grid (the modified mark of a row, a hidden row for a
@@ -111,10 +113,10 @@ protected:
     QPushButton *addButton(const QString &objectName, const QString &text, int widthTwips, int heightTwips);
     QPushButton *addNextButton(const QString &text, int widthTwips, int heightTwips);
 
-    // The common part of every FillData: the record source through Data1 into
-    // the grid (one column per field, column 1 the hidden key), then the
-    // column headers and edit lengths from the fields.
-    void fillGrid(const QString &recordSource, int extraRows = 0);
+    // The common part of every FillData: the record source (its "?" bound to
+    // parameters) through Data1 into the grid (one column per field, column 1
+    // the hidden key), then the column headers and edit lengths from the fields.
+    void fillGrid(const QString &recordSource, int extraRows = 0, const QVariantList &parameters = {});
     // The window's next step, after the common steps of cmdNext_Click.
     virtual void nextStep() = 0;
     // Rows the user may delete.
@@ -134,10 +136,22 @@ protected:
     // cell at fault (col, row > 0); on success nothing is left pending.
     bool finishSave(bool ok, const QString &errorText, int col, int row);
 
+    // Before the grid is filled with something else (another bank, another
+    // table): true when nothing typed is lost by it (nothing pending, saved,
+    // or the user answered No to the save question); false when the changes
+    // must stay (Cancel, a failed save).
+    bool mayReplaceChanges();
+
+    // The calendar of the grid's date cells speaks Chinese.
+    void useChineseCalendar();
+
     void setBannerTitle(const QString &title);
     // The window's size when it is not maximized.
     QSize sizeHint() const override;
     void applyLayout();
+    // Places what the window shows under the banner in area: the grid, with
+    // the margin it has on the left also on the right.
+    virtual void placeContent(const QRect &area);
 
     int px(int twips) const;
 

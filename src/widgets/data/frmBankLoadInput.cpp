@@ -19,21 +19,13 @@ RecordGridBankWindow::Design loanDesign(RecordGridWindow::Design d)
 
 frmBankLoadInput::frmBankLoadInput(QWidget *parent)
     : RecordGridBankWindow({loanDesign(bankLinesDesign()), QString::fromLatin1(Statements::FillBankLoan),
-                            QString::fromLatin1(Statements::SelectBankLoan), QStringLiteral("下一步：产生银行函证"),
+                            QString::fromLatin1(Statements::SelectBankLoan), QStringLiteral("下一步：输入银行其他事项"),
                             {{3, 3390}, {4, 1380}, {5, 1000}, {6, 1270}, {7, 870}, {8, 1270}, {9, 1270},
-                             {11, 1170}, {12, 870}}},
+                             {11, 1170}, {12, 870}, {13, 2400}}},
                            parent)
 {
     setObjectName(QStringLiteral("frmBankLoadInput"));
-    // The calendar of the date cells speaks Chinese.
-    Sheet &sheet = spdData->sheet();
-    SheetDisplaySettings display = sheet.displaySettings();
-    display.calendarShortDayNames = {QStringLiteral("日"), QStringLiteral("一"), QStringLiteral("二"),
-                                     QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五"),
-                                     QStringLiteral("六")};
-    display.calendarOkText = QStringLiteral("确定");
-    display.calendarCancelText = QStringLiteral("取消");
-    sheet.setDisplaySettings(display);
+    useChineseCalendar();
     FillData();
 }
 
@@ -42,5 +34,5 @@ frmBankLoadInput::~frmBankLoadInput() = default;
 void frmBankLoadInput::nextStep()
 {
     if (WindowHost *host = WindowHost::current())
-        host->toolBankPrintLetter();
+        host->SetBankInputOther();
 }

@@ -3,7 +3,7 @@
 #include "data/RecordGridBankWindow.h"
 
 // The loans per bank ("银行借款表", "银行借款明细表"): the third step of the
-// bank workflow; its next step is the bank letters. Its date cells open a
+// bank workflow; its next step is the bank letter's other items. Its date cells open a
 // calendar in Chinese; a date is written only when the cell holds one.
 class frmBankLoadInput : public RecordGridBankWindow
 {

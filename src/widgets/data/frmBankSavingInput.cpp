@@ -21,7 +21,8 @@ frmBankSavingInput::frmBankSavingInput(QWidget *parent)
     : RecordGridBankWindow({savingDesign(bankLinesDesign()), QString::fromLatin1(Statements::FillBankSaving),
                             QString::fromLatin1(Statements::SelectBankSaving),
                             QStringLiteral("下一步：输入银行借款"),
-                            {{3, 3390}, {4, 1080}, {5, 1700}, {6, 1270}, {7, 870}, {8, 1270}, {9, 2570}}},
+                            {{3, 3390}, {4, 1080}, {5, 1700}, {6, 1270}, {7, 870}, {8, 1270}, {9, 2570},
+                             {10, 1500}, {11, 2400}, {12, 1500}, {13, 1800}}},
                            parent)
 {
     setObjectName(QStringLiteral("frmBankSavingInput"));

@@ -56,6 +56,13 @@ void setControlMaxLength(QWidget *w, int length)
         combo->lineEdit()->setMaxLength(length);
 }
 
+// The Project fields the standard bank letter added; an older account set
+// opened read-only has none of them.
+bool isAddedField(const char *field)
+{
+    return qstrcmp(field, "Email") == 0 || qstrcmp(field, "FeeAccount") == 0;
+}
+
 } // namespace
 
 frmBaseInfHZ::frmBaseInfHZ(QWidget *owner) : QDialog(owner)
@@ -95,6 +102,7 @@ void frmBaseInfHZ::buildLayout()
     cboType->addItems({QStringLiteral("审计"), QStringLiteral("验资")});
     cboType->setEditText(QString());
     txtYear = newEdit("txtYear");
+    txtFeeAccount = newEdit("txtFeeAccount");
     auto *g1 = new QGridLayout(Frame1);
     g1->addWidget(label(QStringLiteral("公司名称："), txtCompany), 0, 0);
     g1->addWidget(txtCompany, 0, 1, 1, 3);
@@ -102,6 +110,8 @@ void frmBaseInfHZ::buildLayout()
     g1->addWidget(cboType, 1, 1);
     g1->addWidget(label(QStringLiteral("业务年度："), txtYear), 1, 2);
     g1->addWidget(txtYear, 1, 3);
+    g1->addWidget(label(QStringLiteral("询证费用帐户："), txtFeeAccount), 2, 0);
+    g1->addWidget(txtFeeAccount, 2, 1, 1, 3);
 
     Frame2 = new QGroupBox(QStringLiteral("事务所信息"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -111,6 +121,7 @@ void frmBaseInfHZ::buildLayout()
     txtFax = newEdit("txtFax");
     txtZip = newEdit("txtZip");
     txtContact = newEdit("txtContact");
+    txtEmail = newEdit("txtEmail");
     auto *g2 = new QGridLayout(Frame2);
     g2->addWidget(label(QStringLiteral("事务所名称："), txtFirmName), 0, 0);
     g2->addWidget(txtFirmName, 0, 1, 1, 3);
@@ -124,6 +135,8 @@ void frmBaseInfHZ::buildLayout()
     g2->addWidget(txtZip, 3, 1);
     g2->addWidget(label(QStringLiteral("收件人："), txtContact), 3, 2);
     g2->addWidget(txtContact, 3, 3);
+    g2->addWidget(label(QStringLiteral("电子邮箱："), txtEmail), 4, 0);
+    g2->addWidget(txtEmail, 4, 1, 1, 3);
     for (QGridLayout *g : {g1, g2}) {
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
@@ -171,6 +184,7 @@ bool frmBaseInfHZ::LoadBaseInfo()
         {"ClientName", txtCompany}, {"BusinessType", cboType}, {"BusinessYear", txtYear},
         {"FirmName", txtFirmName},  {"Address", txtAddress},    {"Tel", txtTel},
         {"Fax", txtFax},            {"Zip", txtZip},            {"Contact", txtContact},
+        {"Email", txtEmail},        {"FeeAccount", txtFeeAccount},
     };
     if (!gDatabase)
         return false;
@@ -183,6 +197,8 @@ bool frmBaseInfHZ::LoadBaseInfo()
         const int index = rs.fieldIndex(QString::fromLatin1(b.field));
         if (index >= 0 && rs.field(index).type == FieldType::Text)
             setControlMaxLength(b.control, rs.field(index).size);
+        if (isAddedField(b.field))
+            b.control->setEnabled(index >= 0);
     }
     if (rs.eof()) {
         txtYear->setText(proposedBusinessYear(QDate::currentDate()));
@@ -191,6 +207,8 @@ bool frmBaseInfHZ::LoadBaseInfo()
     rs.moveFirst();
     for (const Binding &b : bindings) {
         const QString field = QString::fromLatin1(b.field);
+        if (isAddedField(b.field) && !rs.hasField(field))
+            continue;
         if (!rs.hasField(field)) {
             Dialogs::show(this, QStringLiteral("找不到字段 '%1'。").arg(field), Dialogs::Icon::Information);
             return false;
@@ -226,6 +244,7 @@ bool frmBaseInfHZ::SaveBaseInfo()
         {"FirmName", txtFirmName}, {"Address", txtAddress},   {"Tel", txtTel},
         {"Fax", txtFax},           {"Zip", txtZip},           {"Contact", txtContact},
         {"ClientName", txtCompany}, {"BusinessType", cboType}, {"BusinessYear", txtYear},
+        {"Email", txtEmail},       {"FeeAccount", txtFeeAccount},
     };
     auto fail = [this](const Result<> &r) {
         Dialogs::show(this, r.errorText(), Dialogs::Icon::Information);
@@ -246,6 +265,8 @@ bool frmBaseInfHZ::SaveBaseInfo()
     if (!r)
         return fail(r);
     for (const Binding &b : bindings) {
+        if (isAddedField(b.field) && !rs.hasField(QString::fromLatin1(b.field)))
+            continue;
         r = rs.setValue(QString::fromLatin1(b.field), controlText(b.control));
         if (!r) {
             rs.cancelUpdate();

@@ -11,7 +11,10 @@ class QPushButton;
 
 // "项目基本信息": the engagement's base information, the one row of the
 // Project table: the audited company, the kind of engagement, the cut-off
-// date and the audit firm the letters print. Modal; each opening loads the
+// date and the audit firm the letters print; the bank letters also print
+// the firm's e-mail and the company's account the banks charge their fee to
+// (fields an account set opened read-only before they could be added lacks:
+// their boxes are then disabled, and nothing else changes). Modal; each opening loads the
 // row afresh. OK checks the input, writes the row, closes and tells the user
 // for two seconds in the wait window; Cancel closes without writing.
 class frmBaseInfHZ : public QDialog, public ChildWindow
@@ -56,6 +59,8 @@ public:
     QLineEdit *txtFax = nullptr;
     QLineEdit *txtZip = nullptr;
     QLineEdit *txtContact = nullptr;
+    QLineEdit *txtEmail = nullptr;
+    QLineEdit *txtFeeAccount = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 

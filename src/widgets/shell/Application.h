@@ -96,6 +96,8 @@ public:
     virtual void SetBankInputSaving();
     virtual void toolBankInputLoan();
     void SetBankInputLoan() override;
+    // The bank letter's items 3 to 14 per bank.
+    void SetBankInputOther() override;
     // The input window of a table's row: base information ("Project"), the
     // counterparty or bank editor by the row's type ("Client"), the balance,
     // deposit or loan input.

@@ -7,6 +7,7 @@
 
 #include "data/Database.h"
 #include "data/frmBankLoadInput.h"
+#include "data/frmBankOtherInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmBaseInfHZ.h"
 #include "data/frmRSEdit.h"
@@ -130,6 +131,12 @@ void Application::SetBankInputLoan()
 {
     if (gDatabase)
         showSingle<frmBankLoadInput>(mainWindow(), true);
+}
+
+void Application::SetBankInputOther()
+{
+    if (gDatabase)
+        showSingle<frmBankOtherInput>(mainWindow(), true);
 }
 
 bool Application::openRecord(const QString &table, qint64 recordId, const QString &field)

@@ -161,6 +161,7 @@ QList<Band> makeLayout()
         t("toolWLInput", "往来明细"),
         t("toolBankInputSaving", "银行存款明细"),
         t("toolBankInputLoan", "银行借款明细"),
+        t("toolBankInputOther", "银行其他事项"),
         t("toolWLPrintLetter", "往来函证打印"),
         t("toolBankPrintLetter", "银行函证打印"),
     }, "函证系统", /*visible*/ false});
@@ -179,6 +180,7 @@ QList<Band> makeLayout()
         sep(),
         t("toolBankInputSaving", "银行存款明细表(&B)"),
         t("toolBankInputLoan", "银行借款明细表(&O)"),
+        t("toolBankInputOther", "银行其他事项"),
         t("toolBankPrintLetter", "银行函证打印(&R)"),
         sep(),
         t("toolWLHBack", "往来函证回函情况表"),

@@ -66,6 +66,7 @@ const std::pair<const char *, Route> Routes[] = {
     {"toolWLPrintLetter", [](frmMain &, Application &a) { a.WLPrintLetter(); }},
     {"toolBankBack", [](frmMain &, Application &a) { a.BankBack(); }},
     {"toolBankInputLoan", [](frmMain &, Application &a) { a.SetBankInputLoan(); }},
+    {"toolBankInputOther", [](frmMain &, Application &a) { a.SetBankInputOther(); }},
     {"toolBankPrintLetter", [](frmMain &, Application &a) { a.BankPrintLetter(); }},
 };
 
