@@ -8,6 +8,7 @@
 #include "base/BarTool.h"
 #include "data/frmBankOtherInput.h"
 #include "RecordGridFixture.h"
+#include "data/BankItemTables.h"
 #include "replies/AccountSetSchema.h"
 #include "ScriptedDialogs.h"
 
@@ -44,9 +45,8 @@ class TestBankOtherInput : public QObject
         f = std::make_unique<RecordGridFixture>();
         if (!f->start({"banks"}))
             return false;
-        const Result<bool> added = AccountSetSchema::ensureBankItems(*gDatabase);
-        if (!added || !*added) {
-            qWarning("tables not added: %s", qPrintable(added.errorText()));
+        if (!AccountSetSchema::hasBankItems(*gDatabase)) {
+            qWarning("the account set has no item tables");
             return false;
         }
         if (!lines.isEmpty() && !gDatabase->executeScript(lines.toUtf8())) {
@@ -556,6 +556,12 @@ private slots:
     {
         f = std::make_unique<RecordGridFixture>();
         QVERIFY(f->start({"banks"}));
+        // As an account set made before the tables existed.
+        QString drop;
+        for (const BankItemTables::Table &t : BankItemTables::all())
+            drop += QStringLiteral("DROP TABLE %1;").arg(QLatin1String(t.name));
+        gDatabase.reset();
+        QCOMPARE(AccountSetFixture::runScript(f->path, drop), QString());
         Result<std::shared_ptr<Database>> readOnly = Database::open(f->path, Database::OpenMode::ReadOnly);
         QVERIFY(readOnly);
         gDatabase = *readOnly;

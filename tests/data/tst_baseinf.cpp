@@ -26,10 +26,12 @@ class TestBaseInf : public QObject
     int m_counter = 0;
     QString m_path;
 
-    bool openSet(const QStringList &fixtures, Database::OpenMode mode = Database::OpenMode::ReadWrite)
+    // An account set of the current format, or of the first one (older).
+    bool openSet(const QStringList &fixtures, Database::OpenMode mode = Database::OpenMode::ReadWrite,
+                 bool older = false)
     {
         m_path = m_dir.filePath(QStringLiteral("set%1.cfz").arg(++m_counter));
-        if (!AccountSetFixture::build(m_path, fixtures))
+        if (!(older ? AccountSetFixture::buildOlder(m_path, fixtures) : AccountSetFixture::build(m_path, fixtures)))
             return false;
         Result<std::shared_ptr<Database>> r = Database::open(m_path, mode);
         gDatabase = r.valueOr(nullptr);
@@ -247,9 +249,8 @@ private slots:
     void addedFields()
     {
         QFETCH(bool, hasFields);
-        QVERIFY(openSet({"engagement"}, hasFields ? Database::OpenMode::ReadWrite : Database::OpenMode::ReadOnly));
-        if (hasFields)
-            QVERIFY(AccountSetSchema::ensureBankItems(*gDatabase));
+        QVERIFY(openSet({"engagement"}, hasFields ? Database::OpenMode::ReadWrite : Database::OpenMode::ReadOnly,
+                        !hasFields));
         ScriptedDialogsGuard guard;
         RecordingApplication app;
         gApplication = &app;
