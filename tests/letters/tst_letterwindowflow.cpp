@@ -14,6 +14,7 @@
 #include "grid/Sheet.h"
 #include "letters/frmBankPrint.h"
 #include "letters/frmWLPrint.h"
+#include "letters/LetterTemplates.h"
 #include "ScriptedDialogs.h"
 #include "shell/Application.h"
 #include "shell/frmMain.h"
@@ -21,6 +22,7 @@
 #include "TestSupport.h"
 #include "DemoProgram.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -194,6 +196,69 @@ private slots:
         QVERIFY(envelopes.contains(QStringLiteral("示范市江南大道88号")));
         keepPicture(app->mainWindow(), "bank-4-envelopes");
         QVERIFY(preview(w).opened);
+    }
+
+    // The bank window prints either form: chosen with the keyboard in the
+    // banner's box, the letters are made afresh from the other template. A
+    // template change not saved is asked about: "取消" keeps the form and the
+    // change, "否" drops the change. The choice holds for the next window.
+    void bankLetterForms()
+    {
+        using Form = LetterTemplates::BankForm;
+        ScriptedDialogsGuard guard;
+        app->BankPrintLetter();
+        auto *w = app->mainWindow()->findChildWindow<frmBankPrint>();
+        QVERIFY(w && w->cboForm && w->cboForm->isVisible());
+        QCOMPARE(w->bankForm(), Form::Standard);
+        w->TabStrip1->setCurrentIndex(2);
+        QVERIFY(shownText(w->letterSheet()).contains(QStringLiteral("稳盈90天理财")));
+
+        w->cboForm->setFocus();
+        QTest::keyClick(w->cboForm, Qt::Key_Down);
+        QCOMPARE(w->bankForm(), Form::BankFills);
+        QCOMPARE(w->selectedTab(), int(LetterWindow::LetterContentTab));
+        QString text = shownText(w->letterSheet());
+        QVERIFY(text.contains(QStringLiteral("无贷款")));
+        QVERIFY(!text.contains(QStringLiteral("稳盈90天理财")));
+        QVERIFY(!text.contains(u'{'));
+        keepPicture(app->mainWindow(), "bank-5-form-two");
+        QVERIFY2(guard.dialogs.shown.isEmpty(), qPrintable(guard.dialogs.lastText()));
+
+        // A change to the template.
+        w->TabStrip1->setCurrentIndex(0);
+        GridView *grid = w->SpdData;
+        QVERIFY(grid->setActiveCell(3, 1));
+        grid->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY(grid->editMode());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Edited"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([grid] { return !grid->editMode(); }));
+        QVERIFY(w->Modified);
+        QCOMPARE(w->letterSheet().cellText(3, 1), QStringLiteral("Edited"));
+
+        guard.dialogs.answers << QMessageBox::Cancel;
+        w->cboForm->setFocus();
+        QTest::keyClick(w->cboForm, Qt::Key_Up);
+        QCOMPARE(guard.dialogs.shown.size(), 1);
+        QCOMPARE(guard.dialogs.lastText(), w->saveQuestion());
+        QCOMPARE(w->bankForm(), Form::BankFills);
+        QCOMPARE(w->cboForm->currentData().toInt(), int(Form::BankFills));
+        QCOMPARE(w->letterSheet().cellText(3, 1), QStringLiteral("Edited"));
+
+        guard.dialogs.answers << QMessageBox::No;
+        QTest::keyClick(w->cboForm, Qt::Key_Up);
+        QCOMPARE(w->bankForm(), Form::Standard);
+        QVERIFY(w->letterSheet().cellText(3, 1) != QStringLiteral("Edited"));
+        QVERIFY(shownText(w->letterSheet()).contains(QStringLiteral("第3项"))); // the standard template, on its tab
+
+        w->parentWidget()->close();
+        ScriptedDialogsGuard again;
+        again.dialogs.answers << QMessageBox::No;
+        app->BankPrintLetter();
+        auto *next = app->mainWindow()->findChildWindow<frmBankPrint>();
+        QVERIFY(next);
+        QCOMPARE(next->bankForm(), Form::Standard);
     }
 
     void noRecordsNoMessage()

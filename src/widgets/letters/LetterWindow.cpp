@@ -63,6 +63,9 @@ LetterWindow::LetterWindow(const Design &design, QWidget *parent) : QWidget(pare
     cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
     connect(cmdCheck, &QPushButton::clicked, this, &LetterWindow::cmdCheck_Click);
 
+    if (design.kind == LetterKind::Bank)
+        createFormChooser();
+
     TabStrip1 = new QTabBar(this);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->setExpanding(false);
@@ -132,6 +135,8 @@ void LetterWindow::FillData()
 
 QString LetterWindow::letterTemplatePath() const
 {
+    if (m_design.kind == LetterKind::Bank)
+        return LetterTemplates::templatePath(LetterTemplates::bankLetterFileName(m_bankForm));
     return LetterTemplates::letterTemplatePath(m_design.kind);
 }
 
@@ -484,6 +489,7 @@ void LetterWindow::layoutControls()
                          px(NextWidth), px(NextHeight));
     cmdCheck->setGeometry(cmdNext->x() - px(CheckGap) - px(CheckWidth), cmdNext->y(), px(CheckWidth),
                           px(NextHeight));
+    layoutFormChooser();
     const int tabTop = bannerHeight + px(TabGap);
     const int tabHeight = TabStrip1->sizeHint().height();
     TabStrip1->setGeometry(0, tabTop, w, tabHeight);

@@ -2,6 +2,7 @@
 
 #include "base/ChildWindow.h"
 #include "letters/LetterKind.h"
+#include "letters/LetterTemplates.h"
 #include "letters/MergeMaps.h"
 #include "letters/PrePrintCheck.h"
 
@@ -13,6 +14,8 @@
 class BannerWidget;
 class GridView;
 class PrePrintCheckDialog;
+class QComboBox;
+class QLabel;
 class QMdiSubWindow;
 class QPushButton;
 class QTabBar;
@@ -118,6 +121,15 @@ public:
     PrePrintCheckDialog *showFindings(const PrePrintFindings &findings);
     PrePrintCheckDialog *checkDialog() const;
 
+    // --- the bank letter's form (LetterWindowForm.cpp) -------------------------------
+    // The bank window prints the standard form (格式一) or the form where the
+    // bank fills in items 3 to 14 (格式二), each a template file of its own;
+    // the choice is kept for the next time. Choosing the other form with
+    // template changes not saved asks first (保存 / 不保存 / 取消); false
+    // when the user goes back.
+    LetterTemplates::BankForm bankForm() const { return m_bankForm; }
+    bool setBankForm(LetterTemplates::BankForm form);
+
     // --- controls ------------------------------------------------------------------
     BannerWidget *picBanner = nullptr;
     QTabBar *TabStrip1 = nullptr;
@@ -125,6 +137,8 @@ public:
     GridView *SpdData2 = nullptr; // envelope sheet
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdCheck = nullptr;
+    QLabel *lblForm = nullptr;     // bank window only
+    QComboBox *cboForm = nullptr;  // bank window only
 
     Sheet &letterSheet();
     Sheet &envelopeSheet();
@@ -164,6 +178,10 @@ private:
     QPointer<cSpreadPainter> m_painter;
     QPointer<PrePrintCheckDialog> m_checkDialog;
     bool m_activeChild = false;
+    void createFormChooser();
+    void layoutFormChooser();
+
+    LetterTemplates::BankForm m_bankForm = LetterTemplates::BankForm::Standard;
     bool m_switching = false;
     bool m_editedOutput = false;
 };
