@@ -258,6 +258,14 @@ private slots:
             {"deposit note", LetterKind::Bank,
              "UPDATE BankSaving SET Note = '%1' WHERE SavingID = (SELECT MIN(SavingID) FROM BankSaving WHERE BankID = "
              "(SELECT MIN(ClientID) FROM Client WHERE Type = 1));"},
+            // The narrowest column of the standard form's deposits.
+            {"deposit restriction", LetterKind::Bank,
+             "UPDATE BankSaving SET Restriction = '%1' WHERE SavingID = (SELECT MIN(SavingID) FROM BankSaving WHERE "
+             "BankID = (SELECT MIN(ClientID) FROM Client WHERE Type = 1));"},
+            {"loan collateral", LetterKind::Bank,
+             "UPDATE BankLoan SET Collateral = '%1' WHERE BankID = (SELECT MIN(ClientID) FROM Client WHERE Type = 1);"},
+            {"closed account", LetterKind::Bank,
+             "UPDATE BankClosed SET AccountName = '%1' WHERE BankID = (SELECT MIN(ClientID) FROM Client WHERE Type = 1);"},
         };
         // Lengths: one that fits, one a line too long for the cell, and
         // three times that.
@@ -288,6 +296,42 @@ private slots:
         QString pdf;
         QVERIFY(print(kind, *db, s, &pdf));
         checkPrintedWhole(s, pdf, value);
+    }
+
+    // The standard bank letters of the demo as they print: nothing cut,
+    // every struck-through item's "/" inked on its page, and each of items 1
+    // to 14 on paper under its heading.
+    void demoStandardBankLetters()
+    {
+        const std::shared_ptr<Database> db = demo(QString());
+        QVERIFY(db);
+        Sheet s;
+        QString pdf;
+        QVERIFY(print(LetterKind::Bank, *db, s, &pdf));
+        QVERIFY(SheetFit::cutTexts(s, PageLayout(s)).empty());
+        const std::vector<std::vector<Word>> pages = pdfWords(pdf);
+        QCOMPARE(int(pages.size()), 6);
+        int strikes = 0;
+        for (int p = 0; p < int(pages.size()); ++p) {
+            const QImage img = pdfImage(pdf, p + 1, m_work.filePath(QStringLiteral("std%1").arg(++m_counter)));
+            QVERIFY(!img.isNull());
+            for (const Word &w : pages[size_t(p)]) {
+                if (w.text != QLatin1String("/"))
+                    continue;
+                ++strikes;
+                QVERIFY2(inkIn(img, w.box) > 0, qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            }
+        }
+        // Three letters with most items struck, each through a row of cells.
+        QVERIFY2(strikes > 3 * 40, qPrintable(QString::number(strikes)));
+        for (int letter = 0; letter < 3; ++letter) {
+            QString text;
+            for (int p = 2 * letter; p < 2 * letter + 2; ++p)
+                for (const Word &w : pages[size_t(p)])
+                    text += w.text;
+            for (int item = 1; item <= 14; ++item)
+                QVERIFY2(text.contains(QStringLiteral("%1．").arg(item)), qPrintable(QString::number(item)));
+        }
     }
 
     void controlSheetLongValues_data()
