@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -229,7 +229,10 @@ BENCHMARK(BM_CounterpartyEnvelopes)->Unit(benchmark::kMillisecond)->Iterations(5
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The runs size rows to their wrapped texts: fonts need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (!buildAccountSet()) {
         std::fprintf(stderr, "could not build the large account set\n");
         return 1;

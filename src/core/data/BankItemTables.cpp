@@ -40,6 +40,12 @@ QString linesStatement(const Table &table)
         .arg(QLatin1String(table.name), QLatin1String(table.key));
 }
 
+QString allLinesStatement(const Table &table)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY BankID, %2")
+        .arg(QLatin1String(table.name), QLatin1String(table.key));
+}
+
 QString windowSource(const Table &table)
 {
     return QStringLiteral("SELECT * FROM %1 ORDER BY BankName, %2")

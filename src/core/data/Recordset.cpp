@@ -1,5 +1,7 @@
 #include "data/Recordset.h"
 
+#include <algorithm>
+
 #include "data/Database.h"
 #include "data/FieldValues.h"
 #include "data/SqlStatement.h"
@@ -223,6 +225,11 @@ void Recordset::movePrevious()
 void Recordset::moveFirst()
 {
     m_pos = 0;
+}
+
+void Recordset::moveTo(int position)
+{
+    m_pos = std::clamp(position, -1, int(m_rows.size()));
 }
 
 void Recordset::moveLast()

@@ -44,6 +44,8 @@ public:
     void movePrevious();
     void moveFirst();
     void moveLast();
+    // To the row at position (0-based); past the last row is eof().
+    void moveTo(int position);
     int recordCount() const { return int(m_rows.size()); }
     // Hands the rows over without copying them; the record set is then empty.
     std::vector<QVariantList> takeRows();

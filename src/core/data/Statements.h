@@ -101,6 +101,13 @@ inline constexpr char SelectBankSavingLines[] =
 inline constexpr char SelectBankLoanLines[] =
     "Select * from Bankloan Where BankAccount<>'' and BankID=? order by BankAccount";
 
+// The same lines of every bank at once, by bank: a letter run reads each
+// table once instead of once per bank.
+inline constexpr char SelectAllBankSavingLines[] =
+    "Select * from BankSaving Where BankAccount<>'' order by BankID, BankAccount";
+inline constexpr char SelectAllBankLoanLines[] =
+    "Select * from Bankloan Where BankAccount<>'' order by BankID, BankAccount";
+
 // The totals of every bank's letter lines (the lines with an account number,
 // as the letters list them) per currency, for the bank control sheet; and
 // the names of all parties.

@@ -95,17 +95,34 @@ BankLetterLines::BankLetterLines(const Sheet &sheet, int templateRows, Database 
         add(&all[1], false);
 }
 
-Result<> BankLetterLines::open(const QVariant &bankId)
+Result<> BankLetterLines::load()
 {
     for (Lines &l : m_lines) {
+        l.banks.clear();
         l.rows = Recordset();
         if (!l.present)
             continue;
-        l.rows = m_db.openRecordset(l.kind->statement(), {bankId});
+        l.rows = m_db.openRecordset(l.kind->allStatement());
         if (!l.rows.isOpen())
             return l.rows.openResult();
+        if (Result<> bound = l.rows.requireFields({QStringLiteral("BankID")}); !bound)
+            return bound;
+        const int bankColumn = l.rows.fieldIndex(QStringLiteral("BankID"));
+        int row = 0;
+        for (l.rows.moveFirst(); !l.rows.eof(); l.rows.moveNext(), ++row) {
+            auto &range = l.banks[l.rows.value(bankColumn).toLongLong()];
+            if (range.second == 0)
+                range.first = row;
+            ++range.second;
+        }
     }
     return {};
+}
+
+void BankLetterLines::select(qint64 bankId)
+{
+    for (Lines &l : m_lines)
+        l.selected = l.banks.value(bankId, {0, 0});
 }
 
 int BankLetterLines::extraRows() const
@@ -154,7 +171,7 @@ Result<> BankLetterLines::expandAt(TemplateBlock &block, int row, Lines &lines, 
 {
     Sheet &sheet = block.sheet();
     const BankLineKind &kind = *lines.kind;
-    if (lines.rows.recordCount() == 0) {
+    if (lines.lineCount() == 0) {
         markEmpty(sheet, row, kind);
         return {};
     }
@@ -178,7 +195,7 @@ Result<> BankLetterLines::expandAt(TemplateBlock &block, int row, Lines &lines, 
         }
         sheet.setCellText(1, r, QString());
     }
-    lines.rows.moveFirst();
+    lines.rows.moveTo(lines.selected.first);
     for (int r = row; r <= marker && !lines.rows.eof(); ++r, lines.rows.moveNext()) {
         const Result<> filled = RunSteps::fillRecord(*lines.fields, lines.rows, maps);
         if (!filled)

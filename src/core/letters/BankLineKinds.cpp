@@ -145,6 +145,19 @@ QString BankLineKind::statement() const
     return BankItemTables::linesStatement(*item);
 }
 
+QString BankLineKind::allStatement() const
+{
+    switch (source) {
+    case Source::Deposits:
+        return QString::fromUtf8(Statements::SelectAllBankSavingLines);
+    case Source::Loans:
+        return QString::fromUtf8(Statements::SelectAllBankLoanLines);
+    case Source::Item:
+        break;
+    }
+    return BankItemTables::allLinesStatement(*item);
+}
+
 namespace BankLineKinds {
 
 const std::vector<BankLineKind> &all()

@@ -36,8 +36,10 @@ struct BankLineKind
     bool strikeEmptyCells = false;
     const std::vector<RecordFields::Rule> *rules = nullptr;
 
-    // The statement of the bank's lines; bind the bank's ClientID.
+    // The statement of one bank's lines (bind the bank's ClientID), and of
+    // the lines of every bank in bank order.
     QString statement() const;
+    QString allStatement() const;
 };
 
 namespace BankLineKinds {

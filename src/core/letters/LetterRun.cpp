@@ -2,6 +2,7 @@
 
 #include "data/BankItemTables.h"
 #include "data/Database.h"
+#include "data/Savepoint.h"
 #include "data/Statements.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
@@ -83,12 +84,19 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
 
 RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
 {
+    // One read transaction for the run: every bank's letter reads the
+    // account set as it stood at the start, and the many small queries do
+    // not each take and drop the file's lock. Without it (a failure to
+    // begin) the run reads all the same.
+    const Database::Savepoint reading(db, QStringLiteral("bank_letters"));
     Sheet &sheet = block.sheet();
     Recordset banks = db.openRecordset(LetterRun::bankQuery(db));
     if (!banks.isOpen())
         return RunResult::failure(banks.openResult().errorText());
     RecordFields bankFields(RecordFields::Layout::Bank);
     BankLetterLines lines(sheet, block.templateRows(), db);
+    if (Result<> loaded = lines.load(); !loaded)
+        return RunResult::failure(loaded.errorText());
     int idColumn = -1;
     int made = 0;
     LetterFitting fitting(sheet);
@@ -102,8 +110,7 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
             idColumn = banks.fieldIndex(QStringLiteral("ClientID"));
         }
         maps.record().clear();
-        if (Result<> opened = lines.open(banks.value(idColumn)); !opened)
-            return RunResult::failure(opened.errorText());
+        lines.select(banks.value(idColumn).toLongLong());
         bankFields.fill(maps.record(), banks, n);
         const QString heading = maps.MergeText(bankHeading());
 
