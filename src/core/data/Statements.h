@@ -125,17 +125,11 @@ inline constexpr char CheckTickedBalances[] =
     "Client.ClientID AS MasterID, Client.ClientName AS MasterName, Client.Address, Client.Zip, Client.Receiptor "
     "FROM ARAP LEFT JOIN Client ON Client.ClientID = ARAP.ClientID WHERE ARAP.selected "
     "ORDER BY ARAP.[No], ARAP.ARAPID";
-// Every bank with its address and how many deposit and loan rows it has, all
-// of them and those with an account number (the lines a letter lists); the
-// first deposit row, where a missing account is typed.
+// Every bank with its address and its first deposit row, where a missing
+// account is typed.
 inline constexpr char CheckBanks[] =
     "SELECT Client.ClientID, Client.ClientName, Client.Address, Client.Zip, Client.Receiptor, "
-    "(SELECT count(*) FROM BankSaving WHERE BankSaving.BankID = Client.ClientID) AS SavingRows, "
-    "(SELECT count(*) FROM BankSaving WHERE BankSaving.BankID = Client.ClientID AND BankSaving.BankAccount<>'') "
-    "AS Deposits, "
-    "(SELECT min(SavingID) FROM BankSaving WHERE BankSaving.BankID = Client.ClientID) AS FirstSaving, "
-    "(SELECT count(*) FROM BankLoan WHERE BankLoan.BankID = Client.ClientID) AS LoanRows, "
-    "(SELECT count(*) FROM BankLoan WHERE BankLoan.BankID = Client.ClientID AND BankLoan.BankAccount<>'') AS Loans "
+    "(SELECT min(SavingID) FROM BankSaving WHERE BankSaving.BankID = Client.ClientID) AS FirstSaving "
     "FROM Client WHERE Client.Type=1 ORDER BY Client.ClientID";
 // The cut-off date of the engagement, with the row's own key (the first row counts).
 inline constexpr char CheckCutOffDate[] = "SELECT rowid AS ProjectRow, BusinessYear FROM Project LIMIT 1";
