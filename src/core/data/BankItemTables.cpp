@@ -46,12 +46,6 @@ QString allLinesStatement(const Table &table)
         .arg(QLatin1String(table.name), QLatin1String(table.key));
 }
 
-QString windowSource(const Table &table)
-{
-    return QStringLiteral("SELECT * FROM %1 ORDER BY BankName, %2")
-        .arg(QLatin1String(table.name), QLatin1String(table.key));
-}
-
 QString hasLineCondition(const Table &table)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.BankID = Client.ClientID)").arg(QLatin1String(table.name));

@@ -33,8 +33,6 @@ const Table *find(const QString &name);
 QString linesStatement(const Table &table);
 // The lines of every bank, by bank and in entry order.
 QString allLinesStatement(const Table &table);
-// What the input window reads: every line, grouped by bank.
-QString windowSource(const Table &table);
 // "EXISTS (...)" true when the bank Client.ClientID has a line in the table.
 QString hasLineCondition(const Table &table);
 

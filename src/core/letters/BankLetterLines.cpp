@@ -8,7 +8,6 @@
 #include "letters/TemplateBlock.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -38,13 +37,14 @@ void markEmpty(Sheet &sheet, int row, const BankLineKind &kind)
         for (int c = 3; c < columns; ++c)
             sheet.setCellText(c, row, QString());
     } else {
-        for (int c = 2; c <= columns; ++c)
+        for (int c = 2; c <= columns; ++c) {
             if (sheet.cellText(c, row).isEmpty())
                 continue;
-            else if (kind.fillWhenEmpty == BankLineKinds::strike())
+            if (kind.fillWhenEmpty == BankLineKinds::strike())
                 strikeCell(sheet, c, row, kind.fillWhenEmpty);
             else
                 sheet.setCellText(c, row, kind.fillWhenEmpty);
+        }
     }
     sheet.setCellText(1, row, QString());
 }

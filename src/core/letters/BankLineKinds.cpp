@@ -132,19 +132,6 @@ std::vector<BankLineKind> makeKinds()
 
 } // namespace
 
-QString BankLineKind::statement() const
-{
-    switch (source) {
-    case Source::Deposits:
-        return QString::fromUtf8(Statements::SelectBankSavingLines);
-    case Source::Loans:
-        return QString::fromUtf8(Statements::SelectBankLoanLines);
-    case Source::Item:
-        break;
-    }
-    return BankItemTables::linesStatement(*item);
-}
-
 QString BankLineKind::allStatement() const
 {
     switch (source) {

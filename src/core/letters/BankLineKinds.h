@@ -36,9 +36,7 @@ struct BankLineKind
     bool strikeEmptyCells = false;
     const std::vector<RecordFields::Rule> *rules = nullptr;
 
-    // The statement of one bank's lines (bind the bank's ClientID), and of
-    // the lines of every bank in bank order.
-    QString statement() const;
+    // The statement of the lines of every bank, in bank order.
     QString allStatement() const;
 };
 
