@@ -5,6 +5,7 @@
 // statements, the bank lines) and fills each input window's grid through its
 // data control. Nothing may crash or hang; failures are only reported.
 #include "data/AccountSetFiles.h"
+#include "data/BankItemTables.h"
 #include "data/Database.h"
 #include "data/DataControl.h"
 #include "data/Recordset.h"
@@ -70,15 +71,25 @@ void runStatements(Database &db)
         s(Statements::SelectProject),
         s(Statements::SelectLetterARAP),
         s(Statements::SelectEnvelopeARAP),
-        s(Statements::SelectEnvelopeBanks) + s(Statements::BankOrder),
+        Statements::bankSelection(Statements::BankEnvelopeHead, BankItemTables::lineConditions(db)),
     };
     for (const QString &sql : selects) {
         Recordset rs = db.openRecordset(sql);
         readAll(rs);
     }
-    // 12 with 14 and 15 for each bank.
-    Recordset banks = db.openRecordset(s(Statements::SelectLetterBanks) + s(Statements::BankOrder));
+    // 12 with 14 and 15 for each bank, and every line of every table by bank
+    // as the letter run reads them.
+    Recordset banks =
+        db.openRecordset(Statements::bankSelection(Statements::BankLetterHead, BankItemTables::lineConditions(db)));
     readAll(banks);
+    for (const char *sql : {Statements::SelectAllBankSavingLines, Statements::SelectAllBankLoanLines}) {
+        Recordset lines = db.openRecordset(s(sql));
+        readAll(lines);
+    }
+    for (const BankItemTables::Table *t : BankItemTables::present(db)) {
+        Recordset lines = db.openRecordset(BankItemTables::allLinesStatement(*t));
+        readAll(lines);
+    }
     if (banks.isOpen()) {
         int n = 0;
         for (banks.moveFirst(); !banks.eof() && n < 20; banks.moveNext(), ++n) {
