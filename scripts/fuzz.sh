@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh --runs N [target]     every (or one) target for N inputs
 #   scripts/fuzz.sh --build               build only
 #
-# Targets: fuzz_sheetfile, fuzz_accountset, fuzz_settings, fuzz_mergetext.
+# Targets: fuzz_sheetfile, fuzz_accountset, fuzz_settings, fuzz_mergetext, fuzz_csv,
+# fuzz_xlsx.
 # Each starts from its seed corpus fuzz/corpus/<name>/ (never written to) and
 # keeps what it learns in build-fuzz/corpus/<name>/; a crash leaves its input
 # in build-fuzz/artifacts/ and makes the script fail. Turn such an input into
