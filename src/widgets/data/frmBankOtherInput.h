@@ -15,9 +15,9 @@ class QTabBar;
 // changes in the grid asks the closing question first; Cancel keeps the
 // choice and the changes.
 //
-// A bank without a line for an item gets "本公司无此项业务" for it in its
-// letter (the item struck through); the window shows the same words next to
-// the item's heading while the grid has no line.
+// A bank without a line for an item has no such business with the company:
+// its letter strikes the item through. The window says so ("本公司无此项业务")
+// next to the item's heading while the grid has no line.
 //
 // Columns: 1 the key, 2 BankID, 3 BankName (all three hidden: every line is
 // the chosen bank's, and a new one gets its id and name), 4 onward the
