@@ -1,0 +1,361 @@
+#include "data/LedgerFields.h"
+
+#include "data/LedgerAmount.h"
+#include "data/LedgerFile.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+
+QString ImportKinds::key(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Receivable: return QStringLiteral("receivable");
+    case ImportKind::Deposits: return QStringLiteral("deposits");
+    case ImportKind::Loans: return QStringLiteral("loans");
+    }
+    return {};
+}
+
+std::optional<ImportKind> ImportKinds::fromKey(const QString &key)
+{
+    for (ImportKind k : {ImportKind::Receivable, ImportKind::Deposits, ImportKind::Loans})
+        if (ImportKinds::key(k) == key.trimmed().toLower())
+            return k;
+    return std::nullopt;
+}
+
+QString ImportKinds::caption(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Receivable: return QStringLiteral("往来余额");
+    case ImportKind::Deposits: return QStringLiteral("银行存款");
+    case ImportKind::Loans: return QStringLiteral("银行借款");
+    }
+    return {};
+}
+
+namespace LedgerFields {
+
+QString normalisedHeader(const QString &text)
+{
+    QString s = text.normalized(QString::NormalizationForm_KC);
+    s.remove(QRegularExpression(QStringLiteral("\\s+")));
+    // Units in brackets say nothing about the field: 余额（元）, 金额(人民币).
+    static const QRegularExpression unit(QStringLiteral("[(\\[【]([^()\\[\\]【】]{0,6}(元|币|RMB|CNY|rmb|cny)[^()\\[\\]【】]{0,2})[)\\]】]"));
+    s.remove(unit);
+    while (s.endsWith(u':') || s.endsWith(u'：') || s.endsWith(u'*'))
+        s.chop(1);
+    while (s.startsWith(u'*'))
+        s.remove(0, 1);
+    // Both spellings of account (帐/账) are in use.
+    s.replace(u'帐', u'账');
+    return s.toLower();
+}
+
+namespace {
+
+using T = ImportField::Type;
+
+ImportField field(const char *key, const char *caption, T type, int maxLength, std::initializer_list<const char *> spellings,
+                  bool required = false)
+{
+    ImportField f;
+    f.key = QString::fromLatin1(key);
+    f.caption = QString::fromUtf8(caption);
+    f.type = type;
+    f.required = required;
+    f.maxLength = maxLength;
+    for (const char *s : spellings)
+        f.spellings << normalisedHeader(QString::fromUtf8(s));
+    return f;
+}
+
+// The counterparty's or bank's own fields, as every kind may bring them.
+std::vector<ImportField> addressFields()
+{
+    return {
+        field("address", "地址", T::Text, 200, {"地址", "通讯地址", "联系地址", "邮寄地址", "详细地址", "单位地址", "银行地址"}),
+        field("zip", "邮编", T::Zip, 20, {"邮编", "邮政编码"}),
+        field("contact", "联系人", T::Text, 50, {"联系人", "收件人", "经办人"}),
+    };
+}
+
+std::vector<ImportField> receivableFields()
+{
+    std::vector<ImportField> f{
+        field("name", "名称", T::Text, 100,
+              {"名称", "单位名称", "客户名称", "供应商名称", "往来单位", "往来单位名称", "往来户", "往来户名称", "客户", "供应商",
+               "对方单位", "对方单位名称", "单位"},
+              true),
+    };
+    for (ImportField &a : addressFields())
+        f.push_back(a);
+    f.push_back(field("receivable", "应收", T::Amount, 0,
+                      {"应收", "应收余额", "应收款", "应收款数", "应收账款", "应收账款余额", "借方余额", "期末借方余额", "借方"}));
+    f.push_back(field("payable", "应付", T::Amount, 0,
+                      {"应付", "应付余额", "应付款", "应付款数", "应付账款", "应付账款余额", "贷方余额", "期末贷方余额", "贷方"}));
+    f.push_back(field("balance", "余额", T::Amount, 0, {"余额", "期末余额", "账面余额", "金额", "期末数"}));
+    f.push_back(field("direction", "借贷方向", T::Direction, 0, {"方向", "余额方向", "借贷方向", "借或贷", "借/贷"}));
+    f.push_back(field("note", "备注", T::Text, 200, {"备注", "说明", "摘要"}));
+    return f;
+}
+
+ImportField bankName()
+{
+    return field("bank", "银行名称", T::Text, 100,
+                 {"银行名称", "开户行", "开户银行", "开户行名称", "银行", "贷款银行", "借款银行", "金融机构", "金融机构名称"}, true);
+}
+
+std::vector<ImportField> depositFields()
+{
+    std::vector<ImportField> f{
+        bankName(),
+        field("accountName", "户名", T::Text, 100, {"户名", "账户名称", "账户名", "存款人"}),
+        field("account", "账号", T::Text, 50, {"账号", "银行账号", "账户", "存款账号", "账户号码"}),
+        field("currency", "币种", T::Text, 20, {"币种", "币别", "货币", "币种名称"}),
+        field("amount", "余额", T::Amount, 0, {"余额", "期末余额", "存款余额", "账面余额", "金额", "原币余额"}),
+        field("rate", "利率", T::Text, 30, {"利率", "年利率", "存款利率"}),
+        field("accountType", "账户类型", T::Text, 20, {"账户类型", "账户性质", "存款类型", "存款种类", "账户类别"}),
+        field("term", "存期", T::Text, 50, {"存期", "期限", "存款期限"}),
+        field("pooled", "资金池", T::Text, 10, {"资金池", "是否资金池", "是否归集", "资金归集"}),
+        field("restriction", "受限情况", T::Text, 100, {"受限情况", "是否受限", "使用限制", "冻结", "受限"}),
+        field("note", "备注", T::Text, 200, {"备注", "说明"}),
+    };
+    for (ImportField &a : addressFields())
+        f.push_back(a);
+    return f;
+}
+
+std::vector<ImportField> loanFields()
+{
+    std::vector<ImportField> f{
+        bankName(),
+        field("account", "账号", T::Text, 50,
+              {"账号", "借款账号", "贷款账号", "贷款账户", "合同号", "借款合同号", "借款合同编号", "合同编号"}),
+        field("currency", "币种", T::Text, 20, {"币种", "币别", "货币"}),
+        field("amount", "余额", T::Amount, 0, {"余额", "借款余额", "贷款余额", "期末余额", "本金", "借款金额", "金额"}),
+        field("start", "借款日", T::Date, 0, {"借款日", "借款日期", "起始日", "起始日期", "放款日", "起息日", "开始日期"}),
+        field("end", "到期日", T::Date, 0, {"到期日", "到期日期", "还款日", "还款日期", "终止日", "截止日期"}),
+        field("rate", "利率", T::Text, 30, {"利率", "年利率", "借款利率", "贷款利率"}),
+        field("interest", "未付利息", T::Text, 30, {"未付利息", "应付利息", "欠息"}),
+        field("condition", "借款条件", T::Text, 200, {"借款条件", "借款方式", "担保方式", "贷款方式"}),
+        field("collateral", "抵押担保", T::Text, 200, {"抵押物", "抵押", "质押物", "抵押担保", "抵(质)押物", "担保人", "保证人"}),
+        field("note", "备注", T::Text, 200, {"备注", "说明"}),
+    };
+    for (ImportField &a : addressFields())
+        f.push_back(a);
+    return f;
+}
+
+} // namespace
+
+const std::vector<ImportField> &forKind(ImportKind kind)
+{
+    static const std::vector<ImportField> receivable = receivableFields();
+    static const std::vector<ImportField> deposits = depositFields();
+    static const std::vector<ImportField> loans = loanFields();
+    switch (kind) {
+    case ImportKind::Deposits: return deposits;
+    case ImportKind::Loans: return loans;
+    case ImportKind::Receivable: break;
+    }
+    return receivable;
+}
+
+const ImportField *find(ImportKind kind, const QString &keyOrCaption)
+{
+    const QString wanted = keyOrCaption.trimmed();
+    for (const ImportField &f : forKind(kind))
+        if (f.key.compare(wanted, Qt::CaseInsensitive) == 0 || f.caption == wanted)
+            return &f;
+    return nullptr;
+}
+
+namespace {
+
+// How well a header proposes a field: 1000 for a spelling, else the length
+// of the longest spelling it contains, 0 for none.
+int score(const ImportField &f, const QString &header)
+{
+    if (header.isEmpty())
+        return 0;
+    int best = 0;
+    for (const QString &s : f.spellings) {
+        if (s == header)
+            return 1000;
+        if (header.contains(s))
+            best = std::max(best, int(s.size()));
+    }
+    return best;
+}
+
+bool looksLikeAmount(const QString &text)
+{
+    const Result<std::optional<double>> a = LedgerAmount::parse(text);
+    return a && a->has_value();
+}
+
+} // namespace
+
+QStringList headerTexts(const LedgerTable &table, int headerRow)
+{
+    QStringList texts;
+    const int columns = table.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        QString t = table.cell(headerRow, c).trimmed();
+        if (t.isEmpty()) {
+            for (const LedgerTable::Merge &m : table.merges) {
+                if (headerRow >= m.row && headerRow < m.row + m.rowCount && c >= m.column && c < m.column + m.columnCount) {
+                    t = table.cell(m.row, m.column).trimmed();
+                    break;
+                }
+            }
+        }
+        texts << t;
+    }
+    while (!texts.isEmpty() && texts.last().isEmpty())
+        texts.removeLast();
+    return texts;
+}
+
+int proposeHeaderRow(const LedgerTable &table, ImportKind kind)
+{
+    constexpr int lookAt = 30;
+    const int rows = std::min(table.rowCount(), lookAt);
+    int bestRow = -1;
+    int bestCount = 1;
+    for (int r = 0; r < rows; ++r) {
+        const Mapping m = proposeMapping(kind, headerTexts(table, r));
+        const int count = int(std::count_if(m.columns.begin(), m.columns.end(), [](const auto &p) { return p.second >= 0; }));
+        if (count > bestCount) {
+            bestCount = count;
+            bestRow = r;
+        }
+    }
+    if (bestRow >= 0)
+        return bestRow;
+    for (int r = 0; r < rows; ++r) {
+        const QStringList &cells = table.rows[size_t(r)];
+        int texts = 0;
+        bool amount = false;
+        for (const QString &c : cells) {
+            if (c.trimmed().isEmpty())
+                continue;
+            if (looksLikeAmount(c))
+                amount = true;
+            ++texts;
+        }
+        if (texts >= 2 && !amount)
+            return r;
+    }
+    return 0;
+}
+
+int Mapping::column(const QString &key) const
+{
+    for (const auto &[k, c] : columns)
+        if (k == key)
+            return c;
+    return -1;
+}
+
+void Mapping::set(const QString &key, int column)
+{
+    for (auto &[k, c] : columns) {
+        if (k == key)
+            c = column;
+        else if (column >= 0 && c == column)
+            c = -1;
+    }
+}
+
+Mapping proposeMapping(ImportKind kind, const QStringList &headers)
+{
+    const std::vector<ImportField> &fields = forKind(kind);
+    Mapping m;
+    for (const ImportField &f : fields)
+        m.columns.emplace_back(f.key, -1);
+
+    // Best pairs first; a tie goes to the earlier column, then the earlier field.
+    std::vector<std::tuple<int, int, int>> pairs; // -score, column, field
+    for (int c = 0; c < headers.size(); ++c) {
+        const QString h = normalisedHeader(headers[c]);
+        for (int f = 0; f < int(fields.size()); ++f)
+            if (const int s = score(fields[size_t(f)], h); s > 0)
+                pairs.emplace_back(-s, c, f);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<bool> usedColumn(size_t(headers.size()), false);
+    for (const auto &[s, c, f] : pairs) {
+        auto &slot = m.columns[size_t(f)];
+        if (slot.second >= 0 || usedColumn[size_t(c)])
+            continue;
+        slot.second = c;
+        usedColumn[size_t(c)] = true;
+    }
+    return m;
+}
+
+QString columnLetters(int column)
+{
+    QString s;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+Result<int> columnFromText(const QString &text, const QStringList &headers)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{1,3}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (digits.match(t).hasMatch()) {
+        const int n = t.toInt();
+        if (n >= 1 && n <= LedgerLimits{}.maxColumns)
+            return n - 1;
+    } else if (letters.match(t).hasMatch() && !headers.contains(t)) {
+        int n = 0;
+        for (QChar ch : t.toUpper())
+            n = n * 26 + (ch.unicode() - u'A' + 1);
+        if (n <= LedgerLimits{}.maxColumns)
+            return n - 1;
+    } else if (!t.isEmpty()) {
+        const QString wanted = normalisedHeader(t);
+        for (int c = 0; c < headers.size(); ++c)
+            if (normalisedHeader(headers[c]) == wanted)
+                return c;
+    }
+    return ::Failure{QStringLiteral("找不到列“%1”：请写列字母（如 B）、列号（从 1 起）或表头文字。").arg(t)};
+}
+
+Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QStringList &headers, Mapping base)
+{
+    for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq <= 0)
+            return ::Failure{QStringLiteral("“%1”不是 字段=列 的写法。").arg(item.trimmed())};
+        const QString fieldText = item.left(eq).trimmed();
+        const ImportField *f = find(kind, fieldText);
+        if (!f) {
+            QStringList keys;
+            for (const ImportField &k : forKind(kind))
+                keys << k.key;
+            return ::Failure{QStringLiteral("没有字段“%1”；%2可用：%3。")
+                                 .arg(fieldText, ImportKinds::caption(kind), keys.join(QStringLiteral(", ")))};
+        }
+        const QString columnText = item.mid(eq + 1).trimmed();
+        if (columnText.isEmpty() || columnText == u'-') {
+            base.set(f->key, -1);
+            continue;
+        }
+        const Result<int> column = columnFromText(columnText, headers);
+        if (!column)
+            return column.error();
+        base.set(f->key, *column);
+    }
+    return base;
+}
+
+} // namespace LedgerFields

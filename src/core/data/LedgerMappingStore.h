@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/Result.h"
+#include "data/LedgerFields.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+// The mapping an import used, kept in the account set (table ImportMapping,
+// made by the first import) so that next time the same ledger layout maps by
+// itself. Columns are remembered by their header text, so a ledger whose
+// columns moved still maps; a column without a header by its position.
+namespace LedgerMappingStore {
+
+struct Stored
+{
+    int headerRow = -1;
+    struct Column
+    {
+        QString field;
+        QString header;
+        int column = -1;
+    };
+    std::vector<Column> columns;
+};
+
+// What the account set keeps for the kind; nothing when no import of the
+// kind was made (or the account set predates imports).
+Result<std::optional<Stored>> load(Database &db, ImportKind kind);
+// Replaces what is kept for the kind. Part of the caller's transaction.
+Result<> save(Database &db, ImportKind kind, int headerRow, const QStringList &headers, const LedgerFields::Mapping &mapping);
+
+// The kept mapping applied to a sheet's headers: each field to the column
+// with its header text, else to its old position when that column has no
+// header. Nothing when no kept field finds its column.
+std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind, const QStringList &headers);
+
+} // namespace LedgerMappingStore
