@@ -1,8 +1,9 @@
-// tavohz-cli: letters, envelopes, control sheets and the check before sending of an
-// account set, without a window.
+// tavohz-cli: letters, envelopes, control sheets, the check before sending and
+// the import of a ledger into an account set, without a window.
 #include "base/AppIdentity.h"
 #include "cli/CheckCli.h"
 #include "cli/ControlCli.h"
+#include "cli/ImportCli.h"
 #include "cli/LettersCli.h"
 
 #include <QGuiApplication>
@@ -39,5 +40,7 @@ int main(int argc, char **argv)
         return ControlCli::run(args, out, err);
     if (!args.isEmpty() && args.first() == CheckCli::commandName())
         return CheckCli::run(args, out, err);
+    if (!args.isEmpty() && args.first() == ImportCli::commandName())
+        return ImportCli::run(args, out, err);
     return LettersCli::run(args, out, err);
 }

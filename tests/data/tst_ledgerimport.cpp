@@ -290,7 +290,7 @@ void TestLedgerImport::importsCounterpartiesAndBalances()
         QVERIFY2(r, qPrintable(r.errorText()));
         QCOMPARE(r->summary(ImportKind::Receivable), QString("新增 1 行（新往来户 1 个），更新 2 行，跳过 2 行。"));
         const QString text = r->text(ImportKind::Receivable);
-        QVERIFY2(text.contains("第 4 行 新公司（一）：新增，邮编“1234”不是六位数字"), qPrintable(text));
+        QVERIFY2(text.contains("第 4 行 新公司（一）：新增；请核对：邮编“1234”不是六位数字"), qPrintable(text));
         QVERIFY2(text.contains("第 5 行 新公司(一)：跳过，与第 4 行重名"), qPrintable(text));
         QVERIFY2(text.contains("第 7 行 坏金额公司：跳过，应收“abc”不是数字"), qPrintable(text));
     }

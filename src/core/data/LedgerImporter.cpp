@@ -336,7 +336,12 @@ QString ImportReport::text(ImportKind kind) const
         const QString action = l.action == Action::Skipped ? QStringLiteral("跳过")
                                : l.action == Action::Added ? QStringLiteral("新增")
                                                            : QStringLiteral("更新");
-        out << QStringLiteral("第 %1 行 %2：%3，%4").arg(l.sourceRow + 1).arg(l.name.isEmpty() ? QStringLiteral("（无名称）") : l.name, action, l.reason);
+        const QString name = l.name.isEmpty() ? QStringLiteral("（无名称）") : l.name;
+        // A row imported with a note says what to look at; a skipped row why.
+        const QString joint = l.action == Action::Skipped || !l.reason.startsWith(QStringLiteral("已有")) ? QStringLiteral("；请核对：") : QStringLiteral("，");
+        out << QStringLiteral("第 %1 行 %2：%3%4%5")
+                   .arg(l.sourceRow + 1)
+                   .arg(name, action, l.action == Action::Skipped ? QStringLiteral("，") : joint, l.reason);
     }
     return out.join(u'\n');
 }

@@ -96,3 +96,49 @@ std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind
 }
 
 } // namespace LedgerMappingStore
+
+namespace LedgerMappingStore {
+
+namespace {
+
+std::optional<Stored> kept(Database &db, ImportKind kind)
+{
+    const Result<std::optional<Stored>> s = load(db, kind);
+    return s ? *s : std::nullopt; // an unreadable kept mapping is no reason not to import
+}
+
+Proposal proposal(const std::optional<Stored> &stored, ImportKind kind, const LedgerTable &table, int headerRow)
+{
+    Proposal p;
+    p.headerRow = headerRow;
+    const QStringList headers = LedgerFields::headerTexts(table, headerRow);
+    if (stored) {
+        if (std::optional<LedgerFields::Mapping> m = apply(*stored, kind, headers)) {
+            p.mapping = *m;
+            p.remembered = true;
+            return p;
+        }
+    }
+    p.mapping = LedgerFields::proposeMapping(kind, headers);
+    return p;
+}
+
+} // namespace
+
+Proposal propose(Database &db, ImportKind kind, const LedgerTable &table)
+{
+    const std::optional<Stored> stored = kept(db, kind);
+    if (stored && stored->headerRow >= 0 && stored->headerRow < table.rowCount()) {
+        Proposal p = proposal(stored, kind, table, stored->headerRow);
+        if (p.remembered)
+            return p;
+    }
+    return proposal(stored, kind, table, LedgerFields::proposeHeaderRow(table, kind));
+}
+
+Proposal propose(Database &db, ImportKind kind, const LedgerTable &table, int headerRow)
+{
+    return proposal(kept(db, kind), kind, table, headerRow);
+}
+
+} // namespace LedgerMappingStore

@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "data/LedgerFields.h"
+#include "data/LedgerFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,5 +39,22 @@ Result<> save(Database &db, ImportKind kind, int headerRow, const QStringList &h
 // with its header text, else to its old position when that column has no
 // header. Nothing when no kept field finds its column.
 std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind, const QStringList &headers);
+
+} // namespace LedgerMappingStore
+
+namespace LedgerMappingStore {
+
+// Where an import of the sheet starts: the header row and mapping kept from
+// the last import of the kind when they still fit the sheet (remembered),
+// else the rows and columns proposed from the header texts.
+struct Proposal
+{
+    int headerRow = 0;
+    LedgerFields::Mapping mapping;
+    bool remembered = false;
+};
+Proposal propose(Database &db, ImportKind kind, const LedgerTable &table);
+// The same for a header row the user chose.
+Proposal propose(Database &db, ImportKind kind, const LedgerTable &table, int headerRow);
 
 } // namespace LedgerMappingStore

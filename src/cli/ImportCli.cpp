@@ -1,0 +1,185 @@
+#include "cli/ImportCli.h"
+
+#include "cli/CliArguments.h"
+#include "data/AccountSetLock.h"
+#include "data/Database.h"
+#include "data/LedgerImporter.h"
+#include "data/LedgerMappingStore.h"
+#include "data/LedgerReader.h"
+#include "replies/AccountSetSchema.h"
+
+#include <QDir>
+#include <QTextStream>
+
+QString ImportCli::usage()
+{
+    return QStringLiteral(
+        "用法：\n"
+        "  tavohz-cli import ACCOUNT.cfz --kind receivable|deposits|loans FILE\n"
+        "             [--sheet N] [--header-row N] [--map FIELD=COLUMN,...] [--dry-run]\n"
+        "\n"
+        "  import        把客户的明细表（.xlsx、.xls、.csv、.txt）导入帐套，与“导入”窗口相同\n"
+        "  ACCOUNT.cfz   帐套文件\n"
+        "  --kind        receivable：往来余额；deposits：银行存款；loans：银行借款\n"
+        "  FILE          明细表文件\n"
+        "  --sheet       第几个工作表，从 1 起；缺省为第 1 个\n"
+        "  --header-row  表头在第几行，从 1 起；缺省沿用上次导入的，或按表头文字推测\n"
+        "  --map         字段对应的列，例如 name=B,receivable=E 或 名称=客户名称；\n"
+        "                列可写列字母、列号（从 1 起）或表头文字，写 - 表示不导入该字段\n"
+        "  --dry-run     试导入：报告会做什么，帐套不改动\n"
+        "  --help        显示本说明\n"
+        "\n"
+        "字段：\n"
+        "  receivable  name 名称, address 地址, zip 邮编, contact 联系人, receivable 应收, payable 应付,\n"
+        "              balance 余额, direction 借贷方向, note 备注\n"
+        "  deposits    bank 银行名称, accountName 户名, account 账号, currency 币种, amount 余额, rate 利率,\n"
+        "              accountType 账户类型, term 存期, pooled 资金池, restriction 受限情况, note 备注\n"
+        "  loans       bank 银行名称, account 账号, currency 币种, amount 余额, start 借款日, end 到期日,\n"
+        "              rate 利率, interest 未付利息, condition 借款条件, collateral 抵押担保, note 备注\n"
+        "  （存款和借款也可导入银行的 address 地址、zip 邮编、contact 联系人）\n"
+        "\n"
+        "名称先按原样、再按全角半角、空格和括号统一后与帐套中的往来户（银行）对照：对上的更新地址和余额，"
+        "对不上的新增；帐套中已有的不会删除。全部在一个事务中完成，出错时帐套不变。\n"
+        "\n"
+        "退出码：0 导入完成（跳过的行见报告）；1 出错，帐套未改动（信息见标准错误输出）；2 用法错误。\n");
+}
+
+Result<ImportCli::Options> ImportCli::parse(const QStringList &args)
+{
+    Options o;
+    if (CliArguments::asksForHelp(args)) {
+        o.help = true;
+        return o;
+    }
+    if (args.isEmpty() || args.first() != commandName())
+        return ::Failure{QStringLiteral("缺少命令 import。")};
+    QStringList positional;
+    QHash<QString, QString> values;
+    const QStringList valued{QStringLiteral("--kind"), QStringLiteral("--sheet"), QStringLiteral("--header-row"),
+                             QStringLiteral("--map")};
+    for (int i = 1; i < args.size(); ++i) {
+        QString arg = args.at(i);
+        if (arg == QStringLiteral("--dry-run")) {
+            o.dryRun = true;
+            continue;
+        }
+        QString value;
+        bool inlineValue = false;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            value = arg.mid(arg.indexOf(u'=') + 1);
+            arg = arg.left(arg.indexOf(u'='));
+            inlineValue = true;
+        }
+        if (valued.contains(arg)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size())
+                    return ::Failure{QStringLiteral("选项 %1 缺少取值。").arg(arg)};
+                value = args.at(++i);
+            }
+            if (values.contains(arg))
+                return ::Failure{QStringLiteral("选项 %1 只能给出一次。").arg(arg)};
+            if (value.isEmpty())
+                return ::Failure{QStringLiteral("选项 %1 的取值不能为空。").arg(arg)};
+            values.insert(arg, value);
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return ::Failure{QStringLiteral("未知的选项“%1”。").arg(args.at(i))};
+        } else {
+            positional << args.at(i);
+        }
+    }
+    if (positional.isEmpty())
+        return ::Failure{QStringLiteral("缺少帐套文件。")};
+    if (positional.size() < 2)
+        return ::Failure{QStringLiteral("缺少要导入的明细表文件。")};
+    if (positional.size() > 2)
+        return ::Failure{QStringLiteral("多余的参数“%1”：只能给出一个帐套文件和一个明细表文件。").arg(positional.at(2))};
+    o.accountSet = positional.at(0);
+    o.file = positional.at(1);
+    if (!values.contains(QStringLiteral("--kind")))
+        return ::Failure{QStringLiteral("缺少 --kind（receivable、deposits 或 loans）。")};
+    const std::optional<ImportKind> kind = ImportKinds::fromKey(values.value(QStringLiteral("--kind")));
+    if (!kind)
+        return ::Failure{QStringLiteral("--kind 的取值“%1”无效：应为 receivable、deposits 或 loans。")
+                             .arg(values.value(QStringLiteral("--kind")))};
+    o.kind = *kind;
+    auto number = [&values](const QString &name, int *target) -> Result<> {
+        if (!values.contains(name))
+            return {};
+        bool ok = false;
+        const int n = values.value(name).toInt(&ok);
+        if (!ok || n < 1)
+            return Result<>::failure(QStringLiteral("%1 的取值“%2”无效：应为从 1 起的数。").arg(name, values.value(name)));
+        *target = n - 1;
+        return {};
+    };
+    if (Result<> r = number(QStringLiteral("--sheet"), &o.sheet); !r)
+        return r.error();
+    if (Result<> r = number(QStringLiteral("--header-row"), &o.headerRow); !r)
+        return r.error();
+    o.map = values.value(QStringLiteral("--map"));
+    return o;
+}
+
+int ImportCli::run(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    return runCommandLine<ImportCli>(args, out, err);
+}
+
+int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
+{
+    auto fail = [&err](const QString &message) {
+        err << message << "\n";
+        err.flush();
+        return Failure;
+    };
+
+    const Result<LedgerWorkbook> book = LedgerReader::readFile(o.file);
+    if (!book)
+        return fail(book.errorText());
+    if (o.sheet >= int(book->sheets.size()))
+        return fail(QStringLiteral("“%1”只有 %2 个工作表。").arg(QDir::toNativeSeparators(o.file)).arg(book->sheets.size()));
+    const LedgerTable &table = book->sheets[size_t(o.sheet)];
+    if (o.headerRow >= table.rowCount())
+        return fail(QStringLiteral("工作表“%1”只有 %2 行。").arg(table.sheetName).arg(table.rowCount()));
+
+    // A dry run writes too (and takes it back), so it also keeps the program
+    // and other commands out while it runs.
+    AccountSetLock lock;
+    if (Result<> held = lock.acquire(o.accountSet); !held)
+        return fail(held.errorText());
+    const Result<std::shared_ptr<Database>> opened = Database::open(o.accountSet);
+    if (!opened)
+        return fail(opened.errorText());
+    Database &db = **opened;
+    if (!o.dryRun)
+        AccountSetSchema::bringUpToDate(db);
+
+    const LedgerMappingStore::Proposal proposal = o.headerRow >= 0
+                                                      ? LedgerMappingStore::propose(db, o.kind, table, o.headerRow)
+                                                      : LedgerMappingStore::propose(db, o.kind, table);
+    const QStringList headers = LedgerFields::headerTexts(table, proposal.headerRow);
+    const Result<LedgerFields::Mapping> mapping = LedgerFields::parseMapping(o.kind, o.map, headers, proposal.mapping);
+    if (!mapping)
+        return fail(mapping.errorText());
+
+    out << QStringLiteral("工作表“%1”，表头在第 %2 行%3。\n")
+               .arg(table.sheetName)
+               .arg(proposal.headerRow + 1)
+               .arg(proposal.remembered && o.map.isEmpty() ? QStringLiteral("，沿用上次导入的对应") : QString());
+    for (const ImportField &f : LedgerFields::forKind(o.kind)) {
+        const int c = mapping->column(f.key);
+        if (c >= 0)
+            out << QStringLiteral("  %1 ← %2 列 %3\n").arg(f.caption, LedgerFields::columnLetters(c), headers.value(c));
+    }
+
+    LedgerImporter::Options options;
+    options.dryRun = o.dryRun;
+    LedgerImporter importer(db, o.kind);
+    const std::vector<ImportRow> rows = LedgerRows::read(table, proposal.headerRow, o.kind, *mapping);
+    Result<ImportReport> report = importer.run(rows, *mapping, options, proposal.headerRow, headers);
+    if (!report)
+        return fail(report.errorText());
+    out << report->text(o.kind) << "\n";
+    out.flush();
+    return Success;
+}
