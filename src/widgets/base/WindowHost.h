@@ -45,6 +45,9 @@ public:
     virtual void SetBankInputOther() = 0;
     virtual void WLPrintLetter() = 0;
     virtual void toolBankPrintLetter() = 0;
+    // The import window for a ledger of that kind ("receivable", "deposits",
+    // "loans"); the input window of the kind shows the rows afterwards.
+    virtual void ImportLedger(const QString &kind) = 0;
 
     // Opens the input window that shows a row of the open account set's table
     // ("Project", "Client", "ARAP", "BankSaving", "BankLoan") and puts the

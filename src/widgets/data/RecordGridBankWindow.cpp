@@ -23,6 +23,10 @@ RecordGridBankWindow::RecordGridBankWindow(const BankDesign &design, QWidget *pa
     addNextButton(design.nextButtonText, 2460, 405);
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), 945, 405);
     cmdAdd = addButton(QStringLiteral("cmdAdd"), QStringLiteral("插入(&A)"), 945, 405);
+    addImportButton([this] {
+        return tableName().compare(QStringLiteral("BankLoan"), Qt::CaseInsensitive) == 0 ? QStringLiteral("loans")
+                                                                                          : QStringLiteral("deposits");
+    });
     connect(cmdDelete, &QPushButton::clicked, this, &RecordGridBankWindow::deleteActiveRow);
     connect(cmdAdd, &QPushButton::clicked, this, &RecordGridBankWindow::cmdAdd_Click);
 

@@ -18,6 +18,8 @@
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +102,19 @@ QPushButton *RecordGridWindow::addButton(const QString &objectName, const QStrin
     button->resize(px(widthTwips), px(heightTwips));
     m_buttons.append({button, QSize(widthTwips, heightTwips)});
     return button;
+}
+
+void RecordGridWindow::addImportButton(std::function<QString()> kind)
+{
+    cmdImport = addButton(QStringLiteral("cmdImport"), QStringLiteral("导入(&I)..."), 1095, 405);
+    connect(cmdImport, &QPushButton::clicked, this, [kind = std::move(kind)] {
+        // The import closes this window before it writes: it runs once the
+        // click has left the window.
+        QTimer::singleShot(0, qApp, [k = kind()] {
+            if (WindowHost *host = WindowHost::current())
+                host->ImportLedger(k);
+        });
+    });
 }
 
 QPushButton *RecordGridWindow::addNextButton(const QString &text, int widthTwips, int heightTwips)

@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
+
 class BannerWidget;
 class GridView;
 class QPushButton;
@@ -93,6 +95,7 @@ public:
     GridView *spdData = nullptr;
     DataControl Data1;
     QPushButton *cmdNext = nullptr;
+    QPushButton *cmdImport = nullptr; // "导入(&I)...": a ledger into the window's table
 
     // The window's table and how its grid is written back.
     QString tableName() const { return m_design.tableName; }
@@ -112,6 +115,9 @@ protected:
     // right in the order they are added after the next-step button.
     QPushButton *addButton(const QString &objectName, const QString &text, int widthTwips, int heightTwips);
     QPushButton *addNextButton(const QString &text, int widthTwips, int heightTwips);
+    // The button that opens the import window for a ledger of the kind the
+    // window shows ("receivable", "deposits", "loans", asked at the click).
+    void addImportButton(std::function<QString()> kind);
 
     // The common part of every FillData: the record source (its "?" bound to
     // parameters) through Data1 into the grid (one column per field, column 1

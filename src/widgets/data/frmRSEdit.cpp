@@ -35,6 +35,9 @@ frmRSEdit::frmRSEdit(QWidget *parent) : RecordGridWindow(masterDesign(), parent)
     setObjectName(QStringLiteral("frmRSEdit"));
     addNextButton(QStringLiteral("下一步：输入函证内容"), 2460, 435);
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), 1095, 435);
+    addImportButton([this] {
+        return TableFilter == QLatin1String(Statements::BankFilter) ? QStringLiteral("deposits") : QStringLiteral("receivable");
+    });
     connect(cmdDelete, &QPushButton::clicked, this, &frmRSEdit::deleteActiveRow);
 
     // Rows in two colours: odd rows white, even rows a light yellow.

@@ -33,6 +33,7 @@ frmWLInput::frmWLInput(QWidget *parent) : RecordGridWindow(balancesDesign(), par
     addNextButton(QStringLiteral("下一步：生成信函和信封"), 2460, 405);
     cmdNumber = addButton(QStringLiteral("cmdNumber"), QStringLiteral("编号(&N)"), 945, 405);
     cmdSelect = addButton(QStringLiteral("cmdSelect"), QStringLiteral("选择(&S)"), 945, 405);
+    addImportButton([] { return QStringLiteral("receivable"); });
     connect(cmdNumber, &QPushButton::clicked, this, &frmWLInput::cmdNumber_Click);
     connect(cmdSelect, &QPushButton::clicked, this, &frmWLInput::cmdSelect_Click);
 

@@ -102,6 +102,10 @@ public:
     // counterparty or bank editor by the row's type ("Client"), the balance,
     // deposit or loan input.
     bool openRecord(const QString &table, qint64 recordId, const QString &field) override;
+    // The import window (导入) for a ledger of the kind; the input windows are
+    // closed before it writes (each asking about unsaved changes), and the
+    // kind's input window opens on the result.
+    void ImportLedger(const QString &kind) override;
 
     // --- Letter windows (ApplicationLetters.cpp) ------------------------------
     void WLPrintLetter() override;

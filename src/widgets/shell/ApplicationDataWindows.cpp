@@ -10,8 +10,11 @@
 #include "data/frmBankOtherInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmBaseInfHZ.h"
+#include "data/frmLedgerImport.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
+#include "base/Dialogs.h"
+#include "data/RecordGridWindow.h"
 #include "data/Recordset.h"
 #include "data/Statements.h"
 #include "grid/GridView.h"
@@ -173,4 +176,34 @@ bool Application::openRecord(const QString &table, qint64 recordId, const QStrin
     if (!window)
         return false;
     return recordId <= 0 || window->selectRecord(recordId, field);
+}
+
+void Application::ImportLedger(const QString &kind)
+{
+    if (!gDatabase)
+        return;
+    frmMain *main = mainWindow();
+    if (gDatabase->isReadOnly()) {
+        Dialogs::show(main, QStringLiteral("帐套以只读方式打开，不能导入。"), Dialogs::Icon::Information);
+        return;
+    }
+    // The input windows show rows the import changes: they close before it
+    // writes, each asking about its unsaved changes as on closing, and a
+    // window that stays open (Cancel) stops the import.
+    auto closeInputWindows = [main] {
+        for (QWidget *w : main->loadedWindows())
+            if (dynamic_cast<RecordGridWindow *>(w) && !main->unloadWindow(w))
+                return false;
+        return true;
+    };
+    const ImportKind k = ImportKinds::fromKey(kind).value_or(ImportKind::Receivable);
+    frmLedgerImport dialog(k, main, closeInputWindows);
+    dialog.exec();
+    if (!dialog.imported())
+        return;
+    switch (dialog.kind()) {
+    case ImportKind::Receivable: SetCustomerData(); break;
+    case ImportKind::Deposits: SetBankInputSaving(); break;
+    case ImportKind::Loans: SetBankInputLoan(); break;
+    }
 }

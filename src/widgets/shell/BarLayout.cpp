@@ -109,6 +109,8 @@ QList<Band> makeLayout()
         t("toolBaseinf", "项目基本信息(&B)"),
         t("toolWLH", "往来户设置(&C)"),
         t("toolBank", "银行设置(&B)"),
+        sep(),
+        t("toolImport", "导入明细表(&I)...", "从 Excel 或文本文件导入往来余额、银行存款或借款"),
     }});
 
     layout.append({"PopEdit", "编辑(&E)", BK::Popup, {

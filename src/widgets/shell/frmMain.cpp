@@ -68,6 +68,7 @@ const std::pair<const char *, Route> Routes[] = {
     {"toolBankInputLoan", [](frmMain &, Application &a) { a.SetBankInputLoan(); }},
     {"toolBankInputOther", [](frmMain &, Application &a) { a.SetBankInputOther(); }},
     {"toolBankPrintLetter", [](frmMain &, Application &a) { a.BankPrintLetter(); }},
+    {"toolImport", [](frmMain &, Application &a) { a.ImportLedger(QStringLiteral("receivable")); }},
 };
 
 QString windowTitleOf(const QMdiSubWindow *sub)

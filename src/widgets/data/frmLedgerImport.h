@@ -1,0 +1,93 @@
+#pragma once
+
+#include "data/LedgerFields.h"
+#include "data/LedgerFile.h"
+#include "data/LedgerRows.h"
+
+#include <QDialog>
+#include <QMap>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QVBoxLayout;
+
+// The import window (导入): a client's ledger (.xlsx, .xls, .csv, .txt) into
+// the open account set. The user chooses the file, the sheet and the header
+// row (proposed), maps columns to fields (proposed from the header texts, or
+// as the last import of the kind into this account set did), looks at the
+// preview with every problem marked, then tries the import (试导入: what it
+// would do, nothing written) or imports, and reads the report below.
+class frmLedgerImport : public QDialog
+{
+    Q_OBJECT
+public:
+    // beforeWrite runs before an import writes (the program closes the input
+    // windows, asking about their unsaved changes); false stops the import.
+    explicit frmLedgerImport(ImportKind kind, QWidget *parent = nullptr, std::function<bool()> beforeWrite = {});
+    ~frmLedgerImport() override;
+
+    // Reads the file and proposes sheet, header row and mapping; the reader's
+    // message when it cannot be read (the window stays as it was).
+    bool loadFile(const QString &path);
+    // Whether an import (not a try) was made.
+    bool imported() const { return m_imported; }
+    ImportKind kind() const { return m_kind; }
+    // The preview's rows: all data rows as the import will take them.
+    const std::vector<ImportRow> &previewRows() const { return m_rows; }
+
+    // Rows shown in the preview at most.
+    static constexpr int PreviewRows = 200;
+
+    QLineEdit *txtFile = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+    QComboBox *cboKind = nullptr;
+    QComboBox *cboSheet = nullptr;
+    QSpinBox *spnHeaderRow = nullptr;
+    QMap<QString, QComboBox *> cboFields; // by field key
+    QCheckBox *chkProblemsOnly = nullptr;
+    QTableWidget *grdPreview = nullptr;
+    QLabel *lblSummary = nullptr;
+    QLabel *lblMapping = nullptr;
+    QCheckBox *chkAddresses = nullptr;
+    QCheckBox *chkBalances = nullptr;
+    QPlainTextEdit *txtReport = nullptr;
+    QPushButton *cmdTry = nullptr;
+    QPushButton *cmdImport = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+private:
+    void browse();
+    void kindChanged();
+    void sheetChanged();
+    void headerRowChanged();
+    void fieldChanged(const QString &key);
+    void buildFieldCombos();
+    void fillFieldCombos();
+    void proposeFor(int headerRow);
+    void refreshPreview();
+    void runImport(bool dryRun);
+    void setOptionTexts();
+    const LedgerTable *table() const;
+
+    ImportKind m_kind;
+    std::function<bool()> m_beforeWrite;
+    LedgerWorkbook m_book;
+    QString m_path;
+    int m_headerRow = 0;
+    QStringList m_headers;
+    LedgerFields::Mapping m_mapping;
+    std::vector<ImportRow> m_rows;
+    bool m_imported = false;
+    bool m_filling = false; // the combos are being set, not changed by the user
+    QWidget *m_fieldsBox = nullptr;
+    QVBoxLayout *m_fieldsLayout = nullptr;
+};
