@@ -1,6 +1,10 @@
 // Old workbooks (.xls): arbitrary bytes become a file that the reader opens. A
 // refusal must say why; a workbook it reads stays inside the limits it was
-// given, whatever the file claims about its size.
+// given, whatever the file claims about its size. The reader runs libfreexl
+// in a child process, which a broken file may crash (the sanitizers then
+// report in the child, and the reader must still answer with a message);
+// the coverage of the child's code does not reach the fuzzer, so this
+// target mutates blindly and slowly (a process per input).
 #include "data/XlsReader.h"
 
 #include <QByteArray>

@@ -25,9 +25,9 @@ QString rowsText(const Rows &rows)
     return lines.join(u'\n');
 }
 
-QByteArray fixture()
+QByteArray fixture(const QString &name = QStringLiteral("ledger.xls"))
 {
-    QFile f(TestSupport::testData(QStringLiteral("data/fixtures/ledger.xls")));
+    QFile f(TestSupport::testData(QStringLiteral("data/fixtures/") + name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -221,6 +221,9 @@ private slots:
         for (int i = 0; i < 4000; ++i)
             garbage.append(char((i * 7919 + 13) % 251));
         QTest::newRow("the signature, then noise") << garbage << broken;
+        // Found by the fuzz target: libfreexl frees memory it never
+        // allocated and, in a plain build, dies of a segmentation fault.
+        QTest::newRow("a file that crashes freexl") << fixture(u"crashes-freexl.xls"_qs) << broken;
         QTest::newRow("no workbook in the compound file") << withoutWorkbookStream() << u"文件中没有 Excel 工作簿"_qs;
         QTest::newRow("encrypted with a password") << withPassword() << u"设有打开密码"_qs;
         QTest::newRow("a sheet claiming a billion rows") << claiming(1'000'000'000, 5) << u"大得不合常理"_qs;
@@ -274,6 +277,14 @@ private slots:
         const Result<LedgerWorkbook> tooMany = XlsReader::readFile(path, limits);
         QVERIFY(!tooMany.ok());
         QCOMPARE(tooMany.errorText(), LedgerFile::tooManyCells(limits.maxCells));
+
+        // The text of all cells together has its cap too: one string table
+        // entry may stand in any number of cells.
+        limits.maxCells += 1;
+        limits.maxPartBytes = 300;
+        const Result<LedgerWorkbook> tooMuchText = XlsReader::readFile(path, limits);
+        QVERIFY(!tooMuchText.ok());
+        QVERIFY2(tooMuchText.errorText().contains(u"工作簿中的文字超过 1 KB"_qs), qPrintable(tooMuchText.errorText()));
     }
 
     void missingFile()

@@ -1,9 +1,31 @@
 #include "data/XlsReader.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 
 #include <freexl.h>
+
+#include <optional>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVO_ASAN 1
+#endif
+#ifdef TAVO_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace XlsReader {
 
@@ -75,19 +97,16 @@ QString cellText(const FreeXL_CellValue &value)
     }
 }
 
-} // namespace
+QString tooMuchText(qint64 cap)
+{
+    return QStringLiteral("Excel 97–2003 工作簿中的文字超过 %1，不像正常的工作簿，没有读入。")
+        .arg(LedgerFile::sizeText(cap));
+}
 
-Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
+// The workbook as freexl gives it, in this process.
+Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &limits)
 {
     using R = Result<LedgerWorkbook>;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return R::failure(LedgerFile::cannotRead(path));
-        if (file.size() > limits.maxInputBytes)
-            return R::failure(LedgerFile::tooLargeFile(file.size(), limits.maxInputBytes));
-    }
-
     const QByteArray nativePath = QFile::encodeName(path);
     Handle xls;
     const int opened = freexl_open(nativePath.constData(), xls.out());
@@ -123,6 +142,9 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
 
     LedgerWorkbook out;
     qint64 cells = 0;
+    // The text of all cells together: a short text shared by many cells
+    // (one string table entry) must not grow without end.
+    qint64 textBytes = 0;
     for (unsigned int index = 0; index < sheetCount; ++index) {
         const auto sheet = static_cast<unsigned short>(index);
         LedgerTable table;
@@ -158,6 +180,9 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
                     continue;
                 if (text.size() > limits.maxFieldChars)
                     return R::failure(LedgerFile::tooLongField(int(row) + 1, limits.maxFieldChars));
+                textBytes += text.size() * qint64(sizeof(QChar));
+                if (textBytes > limits.maxPartBytes)
+                    return R::failure(tooMuchText(limits.maxPartBytes));
                 // Ragged: a row holds cells up to its last one with a value.
                 if (line.size() < column)
                     line.resize(column);
@@ -172,6 +197,153 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
         out.sheets.push_back(std::move(table));
     }
     return out;
+}
+
+#ifndef Q_OS_WIN
+
+QByteArray serialize(const Result<LedgerWorkbook> &result)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << result.ok();
+    if (!result.ok()) {
+        out << result.errorText() << qint32(result.errorCode());
+        return bytes;
+    }
+    out << quint32(result->sheets.size());
+    for (const LedgerTable &sheet : result->sheets) {
+        out << sheet.sheetName << quint32(sheet.rows.size());
+        for (const QStringList &row : sheet.rows)
+            out << row;
+    }
+    return bytes;
+}
+
+std::optional<Result<LedgerWorkbook>> deserialize(const QByteArray &bytes)
+{
+    using R = Result<LedgerWorkbook>;
+    QDataStream in(bytes);
+    bool ok = false;
+    in >> ok;
+    if (!ok) {
+        QString text;
+        qint32 code = 0;
+        in >> text >> code;
+        if (in.status() != QDataStream::Ok || text.isEmpty())
+            return std::nullopt;
+        return R::failure(text, code);
+    }
+    LedgerWorkbook out;
+    quint32 sheets = 0;
+    in >> sheets;
+    for (quint32 i = 0; i < sheets && in.status() == QDataStream::Ok; ++i) {
+        LedgerTable table;
+        quint32 rows = 0;
+        in >> table.sheetName >> rows;
+        for (quint32 r = 0; r < rows && in.status() == QDataStream::Ok; ++r) {
+            QStringList row;
+            in >> row;
+            table.rows.push_back(std::move(row));
+        }
+        out.sheets.push_back(std::move(table));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return R(std::move(out));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+#endif
+
+} // namespace
+
+Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
+{
+    using R = Result<LedgerWorkbook>;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return R::failure(LedgerFile::cannotRead(path));
+        if (file.size() > limits.maxInputBytes)
+            return R::failure(LedgerFile::tooLargeFile(file.size(), limits.maxInputBytes));
+    }
+#ifdef Q_OS_WIN
+    return readWithFreexl(path, limits);
+#else
+    // freexl trusts the lengths and offsets a file gives: a damaged or
+    // hostile .xls can make it free memory it never allocated or read past
+    // its buffers. It reads in a child process, so that such a file ends the
+    // child, not the program with the user's unsaved work; the child hands
+    // the cells back through a pipe.
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return R::failure(LedgerFile::cannotRead(path));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return R::failure(LedgerFile::cannotRead(path));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        // A fault in the child ends the child, nothing more: what the
+        // program (or a fuzzer around it) does about its own crashes is not
+        // for it.
+        for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            std::signal(signal, SIG_DFL);
+#ifdef TAVO_ASAN
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        const bool written = writeAll(fds[1], serialize(readWithFreexl(path, limits)));
+        // No exit handlers: they belong to the parent.
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    // What the child may send: the cells' text within its cap, with room for
+    // the sheet and row framing.
+    const qint64 cap = limits.maxPartBytes + 16 * limits.maxCells + 16 * qint64(limits.maxRows) + 1024 * 1024;
+    QByteArray bytes;
+    bool tooMuch = false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (bytes.size() + n > cap) {
+            tooMuch = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (tooMuch)
+        return R::failure(tooMuchText(limits.maxPartBytes));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return R::failure(notAWorkbook(path));
+    std::optional<R> result = deserialize(bytes);
+    if (!result)
+        return R::failure(notAWorkbook(path));
+    return std::move(*result);
+#endif
 }
 
 } // namespace XlsReader

@@ -12,6 +12,13 @@
 // booleans and error values: those cells come out empty. Nor does it tell
 // merged blocks, so the sheets list none; the value of a merged block still
 // stands in its first cell. Formulas give their stored result.
+//
+// freexl parses the whole file when it opens it and trusts the lengths and
+// offsets the records give: a damaged or hostile file can make it read past
+// its buffers or free memory it never allocated. So it runs in a child
+// process (where there is fork()); a file that makes it crash gives the
+// message of a damaged workbook. The size limits are judged on what freexl
+// hands back, the sheet's claimed size before any cell is read.
 namespace XlsReader {
 
 Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits = {});
