@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --build               build only
 #
 # Targets: fuzz_sheetfile, fuzz_accountset, fuzz_settings, fuzz_mergetext, fuzz_csv,
-# fuzz_xlsx.
+# fuzz_xlsx, fuzz_xls.
 # Each starts from its seed corpus fuzz/corpus/<name>/ (never written to) and
 # keeps what it learns in build-fuzz/corpus/<name>/; a crash leaves its input
 # in build-fuzz/artifacts/ and makes the script fail. Turn such an input into

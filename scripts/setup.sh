@@ -7,6 +7,8 @@ PACKAGES=(
   g++ make pkg-config cmake ninja-build ccache
   qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
   libxlsxwriter-dev libminizip-dev libsqlite3-dev sqlite3 libbenchmark-dev
+  # freexl reads the old Excel workbooks (.xls) a client's ledger may come in.
+  libfreexl-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   poppler-utils unzip xvfb xauth openbox xdotool
   clang libclang-rt-14-dev

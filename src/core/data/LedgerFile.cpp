@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 int LedgerTable::columnCount() const
 {
     qsizetype n = 0;
@@ -26,6 +28,15 @@ QStringList LedgerWorkbook::sheetNames() const
 }
 
 namespace LedgerFile {
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
 
 QString sizeText(qint64 bytes)
 {

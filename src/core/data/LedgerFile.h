@@ -22,7 +22,7 @@ struct LedgerTable
         int columnCount = 1;
     };
 
-    QString sheetName; // empty for a text file
+    QString sheetName; // empty for a text file (LedgerReader names it after the file)
     std::vector<QStringList> rows;
     std::vector<Merge> merges;
 
@@ -61,6 +61,11 @@ QString tooLongField(int row, qint64 cap);
 QString tooManyRows(int cap);
 QString tooManyColumns(int cap);
 QString cannotRead(const QString &path);
+
+// A number of a workbook cell as the readers give it: a whole number without
+// a decimal point, any other as its shortest decimal (15 significant digits,
+// what Excel shows): 1234.5, -0.1, 123456789012.34.
+QString numberText(double value);
 
 // "12.5 MB" / "300 KB": a size as the messages write it.
 QString sizeText(qint64 bytes);

@@ -1,6 +1,7 @@
 #include "data/LedgerReader.h"
 
 #include "data/CsvReader.h"
+#include "data/XlsReader.h"
 #include "data/XlsxReader.h"
 
 #include <QFile>
@@ -10,20 +11,26 @@ namespace LedgerReader {
 
 Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return ::Failure{LedgerFile::cannotRead(path)};
-    const QByteArray head = f.read(8);
-    f.close();
-    if (head.startsWith("PK\x03\x04"))
+    using R = Result<LedgerWorkbook>;
+    QByteArray magic;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return R::failure(LedgerFile::cannotRead(path));
+        magic = file.peek(8);
+    }
+    if (magic.startsWith(QByteArrayLiteral("PK\x03\x04")))
         return XlsxReader::readFile(path, limits);
+    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return XlsReader::readFile(path, limits);
+
     Result<CsvReader::Text> text = CsvReader::readFile(path, limits);
     if (!text)
-        return text.error();
-    LedgerWorkbook book;
-    book.sheets.push_back(std::move(text->table));
-    book.sheets.back().sheetName = QFileInfo(path).completeBaseName();
-    return book;
+        return R(text.error());
+    LedgerWorkbook out;
+    out.sheets.push_back(std::move(text->table));
+    out.sheets.back().sheetName = QFileInfo(path).completeBaseName();
+    return out;
 }
 
 QString fileFilter()

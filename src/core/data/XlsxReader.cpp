@@ -185,9 +185,7 @@ QString numberText(const QString &v)
     const double d = v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return v;
-    if (d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    return QString::number(d, 'g', 15);
+    return LedgerFile::numberText(d);
 }
 
 // "BC12" → row 11, column 54 (from 0); false when it is no reference or lies

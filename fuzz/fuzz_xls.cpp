@@ -1,0 +1,73 @@
+// Old workbooks (.xls): arbitrary bytes become a file that the reader opens. A
+// refusal must say why; a workbook it reads stays inside the limits it was
+// given, whatever the file claims about its size. The reader runs libfreexl
+// in a child process, which a broken file may crash (the sanitizers then
+// report in the child, and the reader must still answer with a message);
+// the coverage of the child's code does not reach the fuzzer, so this
+// target mutates blindly and slowly (a process per input).
+#include "data/XlsReader.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QString g_path;
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QByteArray base = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    QByteArray dir = base + "/tavo-fuzz-xls-XXXXXX";
+    if (!mkdtemp(dir.data()))
+        fail("no temporary folder");
+    g_path = QFile::decodeName(dir) + QStringLiteral("/fuzz.xls");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    {
+        QFile f(g_path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            fail("cannot write the input file");
+    }
+    LedgerLimits limits;
+    limits.maxCells = 50000;
+    limits.maxFieldChars = 50000;
+    const Result<LedgerWorkbook> r = XlsReader::readFile(g_path, limits);
+    if (!r) {
+        if (r.errorText().isEmpty())
+            fail("refused without a message");
+        return 0;
+    }
+    qint64 cells = 0;
+    for (const LedgerTable &sheet : r->sheets) {
+        if (sheet.rowCount() > limits.maxRows)
+            fail("more rows than the limit");
+        for (const QStringList &row : sheet.rows) {
+            if (row.size() > limits.maxColumns)
+                fail("more columns than the limit");
+            cells += row.size();
+            for (const QString &cell : row) {
+                if (cell.size() > limits.maxFieldChars)
+                    fail("a cell longer than the limit");
+            }
+        }
+    }
+    if (cells > limits.maxCells)
+        fail("more cells than the limit");
+    return 0;
+}

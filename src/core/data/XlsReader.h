@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/LedgerFile.h"
+
+#include <QString>
+
+// Workbooks saved by Excel 97 to 2003 (.xls, the binary format), read with
+// libfreexl: every worksheet's cells as text, as the .xlsx reader gives them.
+// Texts as they stand, numbers their shortest decimal, cells that freexl
+// knows as dates (by their number format) as yyyy-MM-dd — a date with a time
+// loses the time — and clock times as hh:mm:ss. freexl does not hand on
+// booleans and error values: those cells come out empty. Nor does it tell
+// merged blocks, so the sheets list none; the value of a merged block still
+// stands in its first cell. Formulas give their stored result.
+//
+// freexl parses the whole file when it opens it and trusts the lengths and
+// offsets the records give: a damaged or hostile file can make it read past
+// its buffers or free memory it never allocated. So it runs in a child
+// process (where there is fork()); a file that makes it crash gives the
+// message of a damaged workbook. The size limits are judged on what freexl
+// hands back, the sheet's claimed size before any cell is read.
+namespace XlsReader {
+
+Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits = {});
+
+} // namespace XlsReader
