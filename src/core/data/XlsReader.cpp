@@ -307,6 +307,11 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
 #ifdef TAVO_ASAN
         __sanitizer_set_death_callback(nullptr);
 #endif
+        // freexl counts a date out day by day: a file of crafted dates could
+        // keep it busy for hours. A real workbook within the limits reads in
+        // seconds; after two minutes the child is stopped and the file
+        // refused like a damaged one.
+        ::alarm(120);
         const bool written = writeAll(fds[1], serialize(readWithFreexl(path, limits)));
         // No exit handlers: they belong to the parent.
         ::_exit(written ? 0 : 1);
