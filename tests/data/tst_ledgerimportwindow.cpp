@@ -12,6 +12,7 @@
 #include "data/frmLedgerImport.h"
 #include "data/frmWLInput.h"
 #include "data/frmBankSavingInput.h"
+#include "data/LedgerFields.h"
 #include "grid/Sheet.h"
 #include "letters/frmWLPrint.h"
 #include "RecordGridFixture.h"
@@ -60,15 +61,17 @@ QString writeGb18030(const QString &path, const QString &text)
     return path;
 }
 
-// Runs steps on the import window once it is shown modally.
-void onImportWindow(std::function<void(frmLedgerImport *)> steps)
+// Runs steps on the import window once it is shown modally (the window's
+// button opens it a moment after the click), then closes it.
+void onImportWindow(std::function<void(frmLedgerImport *)> steps, int tries = 500)
 {
-    QTimer::singleShot(0, [steps = std::move(steps)] {
+    QTimer::singleShot(10, [steps = std::move(steps), tries]() mutable {
         auto *d = qobject_cast<frmLedgerImport *>(QApplication::activeModalWidget());
         if (!d) {
-            qWarning("the import window is not shown");
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
+            if (tries > 0)
+                onImportWindow(std::move(steps), tries - 1);
+            else
+                qWarning("the import window is not shown");
             return;
         }
         QApplication::setActiveWindow(d);
@@ -218,6 +221,132 @@ private slots:
             QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(all.indexOf("上海甲方贸易有限公司") < all.indexOf("北京乙方实业有限公司"));
         QVERIFY(!all.contains("广州丙方科技有限公司"));
+    }
+
+    // Typed changes in an open input window are never lost to an import: the
+    // window asks before the import writes; Cancel keeps the changes and
+    // stops the import, Yes saves them and the import goes on.
+    void unsavedChangesAreAskedForBeforeTheImportWrites()
+    {
+        f = std::make_unique<RecordGridFixture>();
+        QVERIFY(f->start({"balances"}));
+        ScriptedDialogsGuard guard;
+        f->app->SetCustomerData();
+        auto *w = f->window<frmWLInput>();
+        QVERIFY(w);
+        const int row = rowOf(w->spdData->sheet(), frmWLInput::ColClientName, "Alpha Ltd");
+        QVERIFY(row > 0);
+        QVERIFY(type(w->spdData, frmWLInput::ColNote, row, "typed"));
+        QVERIFY(w->Modified);
+        const QString csv = writeGb18030(m_dir.filePath("more.csv"), "名称,应收\r\nAlpha Ltd,321\r\n新客户,5\r\n");
+
+        // The window's own 导入 button opens the import for balances.
+        guard.dialogs.openAnswers << csv;
+        guard.dialogs.answers << QMessageBox::Cancel << QMessageBox::Yes;
+        bool ran = false;
+        onImportWindow([&](frmLedgerImport *d) {
+            ran = true;
+            QCOMPARE(d->kind(), ImportKind::Receivable);
+            QVERIFY(d->loadFile(csv));
+            key(d, Qt::Key_I, Qt::AltModifier);
+            QTRY_COMPARE(guard.dialogs.shown.size(), 1);
+            QCOMPARE(guard.dialogs.shown[0].text, w->saveQuestion());
+            QVERIFY(!d->imported());
+            QCOMPARE(f->rows("SELECT count(*) FROM Client"), QStringList{"4"});
+            QVERIFY(w->Modified);
+
+            key(d, Qt::Key_I, Qt::AltModifier);
+            QTRY_VERIFY(d->imported());
+        });
+        QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+        QTRY_VERIFY(ran);
+        QCOMPARE(onDisk("SELECT ClientName, Money1, Note FROM ARAP WHERE ClientID IN (1, 5) ORDER BY ClientID"),
+                 (QStringList{"Alpha Ltd|321|typed", "新客户|5|"}));
+        // The balances window is open again on the result.
+        QVERIFY(f->window<frmWLInput>());
+        QVERIFY(!f->window<frmWLInput>()->Modified);
+    }
+
+    // The deposit window's button imports deposits; the mapping the user
+    // changed is kept in the account set and used for the next ledger of the
+    // same layout, whose columns moved.
+    void depositsAndTheKeptMapping()
+    {
+        f = std::make_unique<RecordGridFixture>();
+        QVERIFY(f->start({"banks"}));
+        ScriptedDialogsGuard guard;
+        f->app->SetBankInputSaving();
+        auto *w = f->window<frmBankSavingInput>();
+        QVERIFY(w);
+        QVERIFY(w->cmdImport);
+        const QString first = writeGb18030(m_dir.filePath("bank1.csv"), "开户行,卡号,币种,余额\r\n戊银行,6222-1,人民币,10\r\n");
+        bool ran = false;
+        onImportWindow([&](frmLedgerImport *d) {
+            ran = true;
+            QCOMPARE(d->cboKind->currentText(), QStringLiteral("银行存款"));
+            QVERIFY(d->loadFile(first));
+            QCOMPARE(d->cboFields["account"]->currentText(), QStringLiteral("（不导入）"));
+            // 卡号 is the account: chosen in its box with the keyboard.
+            QComboBox *account = d->cboFields["account"];
+            account->setFocus();
+            QTest::keyClick(account, Qt::Key_Down);
+            QTest::keyClick(account, Qt::Key_Down);
+            QCOMPARE(account->currentText(), QStringLiteral("B 列 卡号"));
+            QCOMPARE(d->grdPreview->item(0, 1)->text(), QString());
+            key(d, Qt::Key_I, Qt::AltModifier);
+            QTRY_VERIFY(d->imported());
+        });
+        QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+        QTRY_VERIFY(ran);
+        QCOMPARE(onDisk("SELECT BankName, BankAccount, CurrencyName, Money FROM BankSaving WHERE BankName = '戊银行'"),
+                 QStringList{"戊银行|6222-1|人民币|10"});
+
+        const QString second = writeGb18030(m_dir.filePath("bank2.csv"), "余额,开户行,卡号\r\n20,戊银行,6222-1\r\n");
+        ran = false;
+        onImportWindow([&](frmLedgerImport *d) {
+            ran = true;
+            QVERIFY(d->loadFile(second));
+            QCOMPARE(d->lblMapping->text(), QStringLiteral("沿用这个帐套上次导入时的对应，请核对。"));
+            QCOMPARE(d->cboFields["account"]->currentText(), QStringLiteral("C 列 卡号"));
+            QCOMPARE(d->cboFields["amount"]->currentText(), QStringLiteral("A 列 余额"));
+        });
+        f->app->ImportLedger("deposits");
+        QVERIFY(ran);
+    }
+
+    // A file that is no ledger is refused with the reader's message and the
+    // window keeps what it showed; an account set opened read-only may be
+    // tried but not imported into.
+    void refusals()
+    {
+        f = std::make_unique<RecordGridFixture>();
+        QVERIFY(f->start({"balances"}));
+        ScriptedDialogsGuard guard;
+        QFile bad(m_dir.filePath("bad.xlsx"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("PK\x03\x04 this is no workbook");
+        bad.close();
+        const QString good = writeGb18030(m_dir.filePath("good.csv"), "名称,应收\r\nAlpha Ltd,1\r\n");
+        bool ran = false;
+        onImportWindow([&](frmLedgerImport *d) {
+            ran = true;
+            QVERIFY(!d->cmdImport->isEnabled());
+            QVERIFY(d->loadFile(good));
+            QVERIFY(d->cmdImport->isEnabled());
+            QVERIFY(!d->loadFile(bad.fileName()));
+            QVERIFY(!guard.dialogs.lastText().isEmpty());
+            QCOMPARE(d->txtFile->text(), QDir::toNativeSeparators(good));
+            QCOMPARE(d->previewRows().size(), size_t(1));
+        });
+        f->app->ImportLedger("receivable");
+        QVERIFY(ran);
+
+        // Read-only: the program says so and opens nothing.
+        gDatabase = *Database::open(f->path, Database::OpenMode::ReadOnly);
+        guard.dialogs.shown.clear();
+        f->app->ImportLedger("receivable");
+        QCOMPARE(guard.dialogs.lastText(), QStringLiteral("帐套以只读方式打开，不能导入。"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

@@ -271,6 +271,22 @@ void Mapping::set(const QString &key, int column)
     }
 }
 
+void Mapping::assign(const QString &key, int column)
+{
+    for (auto &[k, c] : columns)
+        if (k == key)
+            c = column;
+}
+
+std::pair<QString, QString> Mapping::sharedColumn() const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (columns[i].second >= 0 && columns[i].second == columns[j].second)
+                return {columns[i].first, columns[j].first};
+    return {};
+}
+
 Mapping proposeMapping(ImportKind kind, const QStringList &headers)
 {
     const std::vector<ImportField> &fields = forKind(kind);

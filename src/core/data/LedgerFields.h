@@ -67,6 +67,13 @@ struct Mapping
 
     int column(const QString &key) const;
     void set(const QString &key, int column); // moves the column from any other field
+    // Sets the field's column only; another field may then share it (the
+    // window lets the user pass through columns with the arrow keys, and
+    // says so until each column fills one field).
+    void assign(const QString &key, int column);
+    // A field key sharing its column with an earlier field, with that
+    // earlier field's key; empty when each column fills one field.
+    std::pair<QString, QString> sharedColumn() const;
     bool isMapped(const QString &key) const { return column(key) >= 0; }
 };
 

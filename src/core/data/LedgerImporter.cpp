@@ -353,6 +353,12 @@ Result<> LedgerImporter::checkMapping(ImportKind kind, const LedgerFields::Mappi
     for (const ImportField &f : LedgerFields::forKind(kind))
         if (f.required && !mapping.isMapped(f.key))
             return Result<>::failure(QStringLiteral("请为“%1”选择一列：没有它无法导入。").arg(f.caption));
+    if (const auto [later, earlier] = mapping.sharedColumn(); !later.isEmpty()) {
+        const ImportField *a = LedgerFields::find(kind, earlier);
+        const ImportField *b = LedgerFields::find(kind, later);
+        return Result<>::failure(QStringLiteral("“%1”和“%2”对应了同一列 %3：一列只能导入一个字段，请改选。")
+                                     .arg(a->caption, b->caption, LedgerFields::columnLetters(mapping.column(later))));
+    }
     return {};
 }
 

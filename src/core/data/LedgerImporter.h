@@ -63,8 +63,8 @@ public:
     Result<ImportReport> run(const std::vector<ImportRow> &rows, const LedgerFields::Mapping &mapping, const Options &options,
                              int headerRow = -1, const QStringList &headers = {});
 
-    // What must be mapped before an import: the name (bank) field; failure
-    // naming it otherwise.
+    // What must hold before an import: the name (bank) field mapped, each
+    // column filling one field; failure saying what to change otherwise.
     static Result<> checkMapping(ImportKind kind, const LedgerFields::Mapping &mapping);
 
     // Test hook: the run fails after this many rows were written (0: never).

@@ -361,9 +361,10 @@ void frmLedgerImport::fieldChanged(const QString &key)
     if (m_filling)
         return;
     const int column = cboFields.value(key)->currentData().toInt();
-    m_mapping.set(key, column);
-    // A column fills one field: the field that had it lets it go.
-    fillFieldCombos();
+    // Only this field changes: passing through the columns with the arrow
+    // keys must not take a column from another field on the way. The
+    // summary says when two fields share a column.
+    m_mapping.assign(key, column);
     refreshPreview();
 }
 

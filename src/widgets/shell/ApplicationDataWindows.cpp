@@ -191,9 +191,13 @@ void Application::ImportLedger(const QString &kind)
     // writes, each asking about its unsaved changes as on closing, and a
     // window that stays open (Cancel) stops the import.
     auto closeInputWindows = [main] {
-        for (QWidget *w : main->loadedWindows())
-            if (dynamic_cast<RecordGridWindow *>(w) && !main->unloadWindow(w))
+        for (QWidget *w : main->childWindows()) {
+            if (!dynamic_cast<RecordGridWindow *>(w))
+                continue;
+            QWidget *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w;
+            if (!main->unloadWindow(frame))
                 return false;
+        }
         return true;
     };
     const ImportKind k = ImportKinds::fromKey(kind).value_or(ImportKind::Receivable);
