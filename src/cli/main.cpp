@@ -1,6 +1,7 @@
 // tavohz-cli: letters, envelopes, control sheets and the check before sending of an
-// account set, without a window.
+// account set, and next year's account set, without a window.
 #include "base/AppIdentity.h"
+#include "cli/CarryForwardCli.h"
 #include "cli/CheckCli.h"
 #include "cli/ControlCli.h"
 #include "cli/LettersCli.h"
@@ -39,5 +40,7 @@ int main(int argc, char **argv)
         return ControlCli::run(args, out, err);
     if (!args.isEmpty() && args.first() == CheckCli::commandName())
         return CheckCli::run(args, out, err);
+    if (!args.isEmpty() && args.first() == CarryForwardCli::commandName())
+        return CarryForwardCli::run(args, out, err);
     return LettersCli::run(args, out, err);
 }
