@@ -123,6 +123,22 @@ private slots:
         QVERIFY2(check.err.isEmpty(), qPrintable(check.err));
         QVERIFY(check.exitCode == 0 || check.exitCode == 1);
         QVERIFY(check.out.contains(QStringLiteral("发函前检查")));
+        // With this year's balance and deposit typed in, the envelopes of both
+        // kinds are addressed from the carried counterparty and bank.
+        QCOMPARE(AccountSetFixture::runScript(
+                     next, "INSERT INTO ARAP (selected, \"No\", ClientID, ClientName, Money1) "
+                           "VALUES (1, '0001', 1, '东海精密铸造有限公司', 100);"
+                           "INSERT INTO BankSaving (BankID, BankName, AccountName, BankAccount, CurrencyName, Money) "
+                           "VALUES (13, '示范银行示范市分行营业部', '公司', 'A-1', '人民币', 5);"),
+                 QString());
+        const QList<std::pair<QString, QString>> envelopes{{"receivable", "示范市东海区港城路18号"},
+                                                           {"bank", "示范市金融街1号"}};
+        for (const auto &[kind, address] : envelopes) {
+            const QString out = QFileInfo(next).dir().filePath("envelopes-" + kind + ".txt");
+            const Outcome e = runCli({"envelopes", next, "--kind", kind, "--out", out});
+            QVERIFY2(e.exitCode == 0, qPrintable(e.err));
+            QVERIFY2(AccountSetFixture::readText(out).contains(address), qPrintable(kind));
+        }
     }
 
     // Exit 1, the reason on standard error, nothing on standard output, and
