@@ -56,11 +56,11 @@ bool containsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// Client's rows as last year's account set holds them, restricted to the
-// fields the new table has (an older or hand-made file may lack some).
+// Per ClientID of a client with a recorded letter: whether any of its
+// letters was left unanswered.
 struct Marks
 {
-    QHash<qint64, bool> counterparty; // ClientID -> any letter left unanswered
+    QHash<qint64, bool> counterparty;
     QHash<qint64, bool> bank;
 };
 
@@ -192,8 +192,10 @@ Result<> fill(Database &old, Database &fresh, CarryForwardReport &report)
         report.notes << QStringLiteral("上年帐套没有回函记录，未标记上年回函情况。");
     }
 
-    // Every counterparty and bank under its own ClientID. A mark the old
-    // account set carries from the year before is not copied: it is made anew.
+    // Every counterparty and bank under its own ClientID, with the fields
+    // both tables have (an older or hand-made file may lack some). A mark the
+    // old account set carries from the year before is not copied: it is made
+    // anew.
     Recordset clients = old.openRecordset(QStringLiteral("SELECT * FROM Client"));
     if (!clients.isOpen())
         return clients.openResult();
@@ -261,8 +263,10 @@ Result<QString> nextCutOff(const QString &cutOff)
         return Failure{QStringLiteral("截止日期为空"), DbError::InvalidArgument};
     // A four-digit year standing alone, with a month and day after it either
     // in Chinese (年 … 月 … 日) or with one of - . / between the numbers.
-    static const QRegularExpression year(QStringLiteral(
-        "(?<![0-9])([0-9]{4})(?:年([0-9]{1,2})月([0-9]{1,2})(?![0-9])|([-./])([0-9]{1,2})\\4([0-9]{1,2})(?![0-9]))?(?![0-9])"));
+    static const QRegularExpression year(QStringLiteral("(?<![0-9])([0-9]{4})"
+                                                        "(?:年([0-9]{1,2})月([0-9]{1,2})(?![0-9])"
+                                                        "|([-./])([0-9]{1,2})\\4([0-9]{1,2})(?![0-9]))?"
+                                                        "(?![0-9])"));
     QString out;
     qsizetype done = 0;
     bool any = false;
