@@ -44,7 +44,8 @@ QString LettersCli::usage()
         "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
         "  --help       显示本说明\n"
         "\n"
-        "回函情况表见 tavohz-cli control --help，发函前检查见 tavohz-cli check --help，导入明细表见 tavohz-cli import --help。\n"
+        "回函情况表见 tavohz-cli control --help，发函前检查见 tavohz-cli check --help，\n"
+        "导入明细表见 tavohz-cli import --help，结转下年帐套见 tavohz-cli carry-forward --help。\n"
         "\n"
         "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
 }

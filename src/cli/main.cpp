@@ -1,6 +1,7 @@
-// tavohz-cli: letters, envelopes, control sheets, the check before sending and
-// the import of a ledger into an account set, without a window.
+// tavohz-cli: letters, envelopes, control sheets, the check before sending, the
+// import of a ledger and next year's account set, without a window.
 #include "base/AppIdentity.h"
+#include "cli/CarryForwardCli.h"
 #include "cli/CheckCli.h"
 #include "cli/ControlCli.h"
 #include "cli/ImportCli.h"
@@ -42,5 +43,7 @@ int main(int argc, char **argv)
         return CheckCli::run(args, out, err);
     if (!args.isEmpty() && args.first() == ImportCli::commandName())
         return ImportCli::run(args, out, err);
+    if (!args.isEmpty() && args.first() == CarryForwardCli::commandName())
+        return CarryForwardCli::run(args, out, err);
     return LettersCli::run(args, out, err);
 }

@@ -59,6 +59,7 @@ public:
 
     void NewAccount() override { calls << "NewAccount"; }
     void NewBlankAccount() override { calls << "NewBlankAccount"; }
+    void CarryForwardAccount() override { calls << "CarryForwardAccount"; }
     void DoOpenDBDlg() override { calls << "DoOpenDBDlg"; }
     void DoOpenDB(const QString &sFileName) override { calls << "DoOpenDB:" + sFileName; }
     void LoadProjectInfo() override { calls << "LoadProjectInfo"; }

@@ -55,6 +55,7 @@ private slots:
         route("toolTavoHelp", {"ShowHelp"});
         route("toolAboutTAVO", {"ShowAbout"});
         route("mi新建帐套(N)", {"NewAccount"});
+        route("mi结转下年帐套(J)", {"CarryForwardAccount"});
         route("mi保存表(S)", {"SaveDocument", "ExecuteCmd:Save"}, {"Save"});
         route("toolSave", {"SaveDocument", "ExecuteCmd:Save"}, {"Save"});
         command("toolSaveAs", "SaveAs");
@@ -130,6 +131,10 @@ private slots:
         QTest::newRow("standard new") << "barStandard" << "mi新建帐套(N)" << QStringList{"NewAccount"};
         QTest::newRow("file menu open") << "PopFile" << "mi打开帐套(O)" << QStringList{"DoOpenDBDlg"};
         QTest::newRow("short file menu new") << "PopFileNoOpen" << "mi新建帐套(N)" << QStringList{"NewAccount"};
+        QTest::newRow("file menu carry forward") << "PopFile" << "mi结转下年帐套(J)"
+                                                 << QStringList{"CarryForwardAccount"};
+        QTest::newRow("short file menu carry forward") << "PopFileNoOpen" << "mi结转下年帐套(J)"
+                                                       << QStringList{"CarryForwardAccount"};
         QTest::newRow("edit menu paste") << "PopEdit" << "toolPaste" << QStringList{"ExecuteCmd:Paste"};
         QTest::newRow("quick panel bank letters") << "QuickPanel" << "toolBankPrintLetter"
                                                   << QStringList{"BankPrintLetter"};

@@ -101,13 +101,14 @@ private slots:
                                                 "toolPaste=粘贴(&P)", "-", "toolClear=清除(&A)", "toolSelectAll=全选(&L)",
                                                 "toolSpreadColRow=行列操作"};
         QTest::newRow("PopFile") << "PopFile"
-                                 << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi打开帐套(O)=打开帐套(&O)..",
-                                                "Tool195=最近使用", "-", "toolSave=保存(&S)", "toolSaveAs=另存为(&A)...",
+                                 << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi结转下年帐套(J)=结转下年帐套(&J)…",
+                                                "mi打开帐套(O)=打开帐套(&O)..", "Tool195=最近使用", "-", "toolSave=保存(&S)", "toolSaveAs=另存为(&A)...",
                                                 "-", "mi关闭表=关闭", "toolCloseAll=全部关闭(&E)", "-",
                                                 "toolPrint=打印(&P)...", "toolPrintPreview=打印预览(&V)", "-",
                                                 "toolExit=退出(&X)"};
         QTest::newRow("PopFileNoOpen") << "PopFileNoOpen"
-                                       << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi打开帐套(O)=打开帐套(&O)..", "-",
+                                       << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi结转下年帐套(J)=结转下年帐套(&J)…",
+                                                      "mi打开帐套(O)=打开帐套(&O)..", "-",
                                                       "Tool194=最近使用", "toolExit=退出(&X)"};
         QTest::newRow("PopHelp") << "PopHelp"
                                  << QStringList{"toolTavoHelp=Tavo帮助(&H)", "-",
@@ -168,6 +169,7 @@ private slots:
         QTest::newRow("new on tool bar") << "barStandard" << "mi新建帐套(N)" << "" << "新建帐套";
         QTest::newRow("save on tool bar") << "barStandard" << "toolSave" << "" << "保存当前工作修改过的内容";
         QTest::newRow("save in file menu") << "PopFile" << "toolSave" << "" << "保存(S)";
+        QTest::newRow("carry forward in file menu") << "PopFile" << "mi结转下年帐套(J)" << "" << "用上年帐套建立下年帐套";
         QTest::newRow("exit on tool bar") << "barStandard" << "toolExit" << "" << "退出系统";
         QTest::newRow("close all") << "PopFile" << "toolCloseAll" << "" << "关闭所有打开的表格和帐套数据库";
         QTest::newRow("recent files") << "PopFile" << "Tool195" << "PopMRU" << "最近使用";

@@ -74,6 +74,10 @@ public:
     // --- Account-set lifecycle (ApplicationLifecycle.cpp) ----------------------
     virtual void NewAccount();
     virtual void NewBlankAccount();
+    // Next year's account set from last year's (the open one unless another
+    // is chosen): asks for both files, carries the engagement and the
+    // counterparties and banks over, reports, and opens the new one.
+    virtual void CarryForwardAccount();
     virtual void DoOpenDBDlg();
     virtual void DoOpenDB(const QString &sFileName);
     virtual void LoadProjectInfo();

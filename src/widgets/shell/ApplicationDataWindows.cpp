@@ -55,10 +55,16 @@ void applyMasterSettings(QWidget *editor, int type)
     if (!w)
         return;
     Sheet &sheet = w->spdData->sheet();
-    const int last = sheet.columnCount();
-    if (last >= 1) {
-        sheet.setColumnHidden(last, true);
-        sheet.setColumnItemData(last, type);
+    // The Type column, found by its field: an account set carried forward
+    // has a field after it (the mark of last year's reply), which stays
+    // visible. Without a field named Type the last column stands for it.
+    int typeColumn = sheet.columnCount();
+    for (int c = 1; c <= sheet.columnCount(); ++c)
+        if (sheet.columnFieldName(c).compare(QLatin1String("Type"), Qt::CaseInsensitive) == 0)
+            typeColumn = c;
+    if (typeColumn >= 1) {
+        sheet.setColumnHidden(typeColumn, true);
+        sheet.setColumnItemData(typeColumn, type);
     }
     sheet.setColumnWidth(2, 3720);
     if (w->RequiredFields.isEmpty())

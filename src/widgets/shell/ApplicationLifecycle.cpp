@@ -8,6 +8,7 @@
 #include "data/AccountSetLock.h"
 #include "data/Database.h"
 #include "replies/AccountSetSchema.h"
+#include "replies/CarryForward.h"
 #include "shell/AccountSetFolder.h"
 #include "shell/cMRUFileList.h"
 #include "shell/frmMain.h"
@@ -99,6 +100,80 @@ void Application::NewBlankAccount()
         }
         return;
     }
+    DoOpenDB(target);
+}
+
+void Application::CarryForwardAccount()
+{
+    frmMain *main = mainWindow();
+    const QString openSet = openAccountSetPath();
+
+    // 1. Last year's account set: the open one is offered.
+    QString entry = AccountSetEntry;
+    Dialogs::FileRequest from;
+    from.title = QStringLiteral("选择上年帐套");
+    from.filter = AccountSetFilter;
+    from.defaultSuffix = AccountSetSuffix;
+    from.confirmOverwrite = false;
+    from.selectedFilter = &entry;
+    from.directory = openSet.isEmpty() ? AccountSetFolder::last() : openSet;
+    const QString oldPath = mdlCommon::TrimAtNull(Dialogs::instance().openFile(main, from));
+    if (oldPath.isEmpty())
+        return;
+    AccountSetFolder::remember(oldPath);
+
+    // 2. The new file, named after the old one with next year's number.
+    int year = 0;
+    if (AccountSetFiles::isSameFile(oldPath, openSet)) {
+        year = gBusinessYear;
+    } else if (Result<std::shared_ptr<Database>> old = Database::open(oldPath, Database::OpenMode::ReadOnly); old) {
+        year = AccountSetFiles::loadProjectInfo(**old).valueOr(ProjectInfo{}).businessYear;
+    }
+    entry = AccountSetEntry;
+    Dialogs::FileRequest to;
+    to.title = QStringLiteral("结转下年帐套");
+    to.filter = AccountSetFilter;
+    to.defaultSuffix = AccountSetSuffix;
+    to.confirmOverwrite = true;
+    to.selectedFilter = &entry;
+    to.directory = CarryForward::proposedName(oldPath, year);
+    const QString target = mdlCommon::TrimAtNull(Dialogs::instance().saveFile(main, to));
+    if (target.isEmpty())
+        return;
+    if (!AccountSetFiles::isSameFile(target, oldPath) && AccountSetFiles::isSameFile(target, openSet)) {
+        // Replacing the open account set under its own connection would damage it.
+        Dialogs::show(main,
+                      QStringLiteral("'%1' 是当前打开的帐套，不能用新帐套覆盖它。请先关闭该帐套，或另选文件名。")
+                          .arg(target),
+                      Dialogs::Icon::Information);
+        return;
+    }
+
+    // 3. What the windows of the open account set hold unsaved goes into the
+    // file first (each window asks), so that the carry-forward reads it; a
+    // window that refuses to close stops here without a word.
+    const bool fromOpenSet = AccountSetFiles::isSameFile(oldPath, openSet);
+    if (fromOpenSet && !CloseWindows())
+        return;
+
+    Result<CarryForwardReport> done = [&] {
+        WaitCursor hourglass;
+        main->SetMessage(QStringLiteral("正在结转下年帐套...."));
+        return CarryForward::run(oldPath, target, AccountSetFiles::blankTemplatePath());
+    }();
+    main->SetMessage(QString());
+    if (!done) {
+        Dialogs::show(main, done.errorText(), Dialogs::Icon::Error);
+        if (fromOpenSet && gDatabase) {
+            // The open account set's editors come back as they were opened.
+            SetCustomer();
+            SetBank();
+            SetCustomer();
+        }
+        return;
+    }
+    AccountSetFolder::remember(target);
+    Dialogs::show(main, CarryForward::summary(*done), Dialogs::Icon::Information);
     DoOpenDB(target);
 }
 

@@ -211,6 +211,7 @@ QIcon make(const QString &name)
     static const QHash<QString, std::function<QIcon()>> table = {
         {QStringLiteral("mi新建帐套(N)"), [] { return standard(QStyle::SP_FileIcon); }},
         {QStringLiteral("mi打开帐套(O)"), [] { return standard(QStyle::SP_DialogOpenButton); }},
+        {QStringLiteral("mi结转下年帐套(J)"), [] { return tile(QColor(30, 110, 90), QStringLiteral("转")); }},
         {QStringLiteral("toolSave"), [] { return standard(QStyle::SP_DialogSaveButton); }},
         {QStringLiteral("toolPrint"), printer},
         {QStringLiteral("toolPrintPreview"), preview},

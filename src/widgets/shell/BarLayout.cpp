@@ -127,6 +127,7 @@ QList<Band> makeLayout()
 
     layout.append({"PopFile", "文件(&F)", BK::Popup, {
         t("mi新建帐套(N)", "新建帐套(&N)", "新建帐套"),
+        t("mi结转下年帐套(J)", "结转下年帐套(&J)…", "用上年帐套建立下年帐套"),
         t("mi打开帐套(O)", "打开帐套(&O)..", "打开其他帐套"),
         opens("Tool195", "最近使用", "PopMRU"),
         sep(),
@@ -144,6 +145,7 @@ QList<Band> makeLayout()
 
     layout.append({"PopFileNoOpen", "PopFileNoOpen", BK::Popup, {
         t("mi新建帐套(N)", "新建帐套(&N)"),
+        t("mi结转下年帐套(J)", "结转下年帐套(&J)…"),
         t("mi打开帐套(O)", "打开帐套(&O).."),
         sep(),
         opens("Tool194", "最近使用", "PopMRU"),

@@ -32,6 +32,7 @@ const std::pair<const char *, Route> Routes[] = {
     {"toolTavoHelp", [](frmMain &, Application &a) { a.ShowHelp(); }},
     {"toolAboutTAVO", [](frmMain &, Application &a) { a.ShowAbout(); }},
     {"mi新建帐套(N)", [](frmMain &, Application &a) { a.NewAccount(); }},
+    {"mi结转下年帐套(J)", [](frmMain &, Application &a) { a.CarryForwardAccount(); }},
     {"mi保存表(S)", [](frmMain &, Application &a) { a.SaveDocument(); }},
     {"toolSave", [](frmMain &, Application &a) { a.SaveDocument(); }},
     {"toolSaveAs", [](frmMain &, Application &a) { a.ExecuteCmd(QStringLiteral("SaveAs")); }},
