@@ -81,6 +81,7 @@ public:
     void toolBankInputLoan() override { calls << "toolBankInputLoan"; }
     void SetBankInputLoan() override { calls << "SetBankInputLoan"; }
     void SetBankInputOther() override { calls << "SetBankInputOther"; }
+    void ImportLedger(const QString &kind) override { calls << "ImportLedger:" + kind; }
     void WLPrintLetter() override { calls << "WLPrintLetter"; }
     void BankPrintLetter() override { calls << "BankPrintLetter"; }
     void toolBankPrintLetter() override { calls << "toolBankPrintLetter"; }

@@ -83,6 +83,7 @@ private slots:
         route("toolBankInputLoan", {"SetBankInputLoan"});
         route("toolBankInputOther", {"SetBankInputOther"});
         route("toolBankPrintLetter", {"BankPrintLetter"});
+        route("toolImport", {"ImportLedger:receivable"});
 
         // Recent files: the path travels in the tool's tag, unchanged.
         QTest::newRow("MRU1") << "MRU1" << "/data/甲公司.cfz" << QStringList{"DoOpenDB:/data/甲公司.cfz"} << QStringList();

@@ -95,7 +95,7 @@ private slots:
                                                    "mi窗口(W)=窗口(&W)", "toolHelp=帮助(&H)"};
         QTest::newRow("PopBaseInf") << "PopBaseInf"
                                     << QStringList{"toolBaseinf=项目基本信息(&B)", "toolWLH=往来户设置(&C)",
-                                                   "toolBank=银行设置(&B)"};
+                                                   "toolBank=银行设置(&B)", "-", "toolImport=导入明细表(&I)..."};
         QTest::newRow("PopEdit") << "PopEdit"
                                  << QStringList{"toolUndo=撤消(&U)", "toolCut=剪切(&T)", "toolCopy=复制(&C)",
                                                 "toolPaste=粘贴(&P)", "-", "toolClear=清除(&A)", "toolSelectAll=全选(&L)",

@@ -226,6 +226,7 @@ QIcon make(const QString &name)
         {QStringLiteral("toolBankInputSaving"), [] { return tile(QColor(170, 90, 30), QStringLiteral("存")); }},
         {QStringLiteral("toolBankInputLoan"), [] { return tile(QColor(150, 60, 120), QStringLiteral("借")); }},
         {QStringLiteral("toolBankInputOther"), [] { return tile(QColor(40, 120, 150), QStringLiteral("事")); }},
+        {QStringLiteral("toolImport"), [] { return tile(QColor(60, 100, 170), QStringLiteral("导")); }},
         {QStringLiteral("toolWLPrintLetter"), [] { return tile(QColor(190, 40, 40), QStringLiteral("函")); }},
         {QStringLiteral("toolBankPrintLetter"), [] { return tile(QColor(120, 40, 160), QStringLiteral("函")); }},
         {QStringLiteral("miFoBold"), [] { return letter(QStringLiteral("B"), true, false, false); }},
