@@ -92,6 +92,45 @@ Sheet envelopeTemplate()
 
 } // namespace
 
+// While it lives, folder refuses new files: without write permission and,
+// for a superuser whom permissions do not stop, immutable as well.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder)
+        : m_folder(folder)
+    {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        if (writable())
+            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    bool made() const { return !writable(); }
+
+private:
+    bool writable() const
+    {
+        QFile probe(m_folder + "/probe.tmp");
+        const bool ok = probe.open(QIODevice::WriteOnly);
+        if (ok) {
+            probe.close();
+            probe.remove();
+        }
+        return ok;
+    }
+
+    QString m_folder;
+    bool m_immutable = false;
+};
+
 class TestLetterWindow : public QObject
 {
     Q_OBJECT
@@ -430,28 +469,18 @@ private slots:
         QVERIFY(w->SpdData->enterText(2, 2, QStringLiteral("不能丢")));
         const QByteArray before = AccountSetFixture::fileBytes(letterFile("wl"));
 
-        // The program folder refuses new files (for a superuser the
-        // permissions alone do not, so the folder is made immutable as well).
-        QFile::setPermissions(folders.program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-        bool immutable = false;
-        auto writable = [&] {
-            QFile probe(folders.program + "/probe.tmp");
-            const bool ok = probe.open(QIODevice::WriteOnly);
-            if (ok) {
-                probe.close();
-                probe.remove();
-            }
-            return ok;
-        };
-        if (writable())
-            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folders.program}) == 0;
-        auto restore = qScopeGuard([&] {
-            if (immutable)
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folders.program});
-            QFile::setPermissions(folders.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
-        if (writable())
+        ReadOnlyFolder readOnly(folders.program);
+        if (!readOnly.made())
             QSKIP("This system lets the test write into any folder.");
+        // The user's own folder, where a read-only program folder sends the
+        // templates, cannot be made either: a file stands in its place.
+        const QString user = AppPaths::userFolder();
+        QDir(user).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(user).absolutePath()));
+        QFile blocker(user);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto unblock = qScopeGuard([&] { QFile::remove(user); });
 
         ScriptedDialogsGuard guard;
         app->ExecuteCmd(QStringLiteral("Save"));
@@ -471,6 +500,50 @@ private slots:
         QCOMPARE(w->letterSheet().cellText(2, 2), QStringLiteral("不能丢"));
         QCOMPARE(AccountSetFixture::fileBytes(letterFile("wl")), before);
         QVERIFY(QDir(folders.program).entryList({"*.ss6.*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // An installed program's folder cannot be written: the templates are
+    // saved into the user's own folder, the shipped ones stay as they were,
+    // and the windows read the user's copies from then on.
+    void saveWithReadOnlyProgramFolderGoesToUserFolder()
+    {
+        LetterWindow *w = open("wl");
+        QVERIFY(w);
+        QVERIFY(w->SpdData->enterText(2, 2, QStringLiteral("我的模版")));
+        w->SpdData2->sheet().setCellText(1, 1, QStringLiteral("{邮政编码}（我的）"));
+        const QByteArray letterBefore = AccountSetFixture::fileBytes(letterFile("wl"));
+        const QByteArray envelopeBefore = AccountSetFixture::fileBytes(envelopeFile());
+
+        ReadOnlyFolder readOnly(folders.program);
+        if (!readOnly.made())
+            QSKIP("This system lets the test write into any folder.");
+        const QString user = AppPaths::userFolder();
+        QDir(user).removeRecursively();
+        auto clean = qScopeGuard([&] { QDir(user).removeRecursively(); });
+
+        ScriptedDialogsGuard guard;
+        app->ExecuteCmd(QStringLiteral("Save"));
+        QVERIFY(guard.dialogs.shown.isEmpty());
+        QVERIFY(!w->Modified);
+        QVERIFY(app->waits.contains(QStringLiteral("模版修改已经保存|3000")));
+        QCOMPARE(AccountSetFixture::fileBytes(letterFile("wl")), letterBefore);
+        QCOMPARE(AccountSetFixture::fileBytes(envelopeFile()), envelopeBefore);
+        Sheet letter;
+        QVERIFY(SheetFile::load(letter, user + "/template_letter.ss6"));
+        QCOMPARE(letter.cellText(2, 2), QStringLiteral("我的模版"));
+        Sheet envelope;
+        QVERIFY(SheetFile::load(envelope, user + "/template_env.ss6"));
+        QCOMPARE(envelope.cellText(1, 1), QStringLiteral("{邮政编码}（我的）"));
+
+        // Opened again, both windows show the user's templates.
+        QVERIFY(closeWindow(w));
+        LetterWindow *again = open("wl");
+        QVERIFY(again);
+        QCOMPARE(again->letterSheet().cellText(2, 2), QStringLiteral("我的模版"));
+        QCOMPARE(again->envelopeSheet().cellText(1, 1), QStringLiteral("{邮政编码}（我的）"));
+        LetterWindow *bank = open("bank");
+        QVERIFY(bank);
+        QCOMPARE(bank->envelopeSheet().cellText(1, 1), QStringLiteral("{邮政编码}（我的）"));
     }
 
     void formatBarFollowsActivation()

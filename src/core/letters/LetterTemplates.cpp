@@ -23,9 +23,12 @@ QString LetterTemplates::bankFormCaption(BankForm form)
                                       : QStringLiteral("格式二（第3至14项由银行填写）");
 }
 
-QString LetterTemplates::templatePath(const QString &fileName)
+namespace {
+// fileName in folder, or an existing file there whose name differs only in
+// letter case; the name as written when there is neither.
+QString fileIn(const QString &folderPath, const QString &fileName)
 {
-    const QDir folder(AppPaths::programFolder());
+    const QDir folder(folderPath);
     const QString exact = folder.filePath(fileName);
     if (QFileInfo::exists(exact))
         return exact;
@@ -34,6 +37,39 @@ QString LetterTemplates::templatePath(const QString &fileName)
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
     return exact;
+}
+} // namespace
+
+QString LetterTemplates::templatePath(const QString &fileName)
+{
+    return templatePath(fileName, AppPaths::programFolderTakesSaves());
+}
+
+QString LetterTemplates::templatePath(const QString &fileName, bool programFolderTakesSaves)
+{
+    // Read from where a save goes, so that the user sees the template as he
+    // saved it; the shipped one until he has saved his own.
+    if (!programFolderTakesSaves) {
+        const QString own = fileIn(AppPaths::userFolder(), fileName);
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return fileIn(AppPaths::programFolder(), fileName);
+}
+
+QString LetterTemplates::templateSavePath(const QString &fileName)
+{
+    return templateSavePath(fileName, AppPaths::programFolderTakesSaves());
+}
+
+QString LetterTemplates::templateSavePath(const QString &fileName, bool programFolderTakesSaves)
+{
+    if (programFolderTakesSaves)
+        return fileIn(AppPaths::programFolder(), fileName);
+    const QString folder = AppPaths::userFolder();
+    // A folder that cannot be made lets the save fail with its own message.
+    QDir().mkpath(folder);
+    return fileIn(folder, fileName);
 }
 
 LetterTemplates::LoadedTemplate LetterTemplates::loadTemplate(Sheet &sheet, const QString &path,

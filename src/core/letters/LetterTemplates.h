@@ -27,13 +27,23 @@ public:
     static QString envelopeOpenName() { return QStringLiteral("template_Env.ss6"); }
     static QString envelopeSaveName() { return QStringLiteral("template_env.ss6"); }
 
-    // The path of a template file in the program folder. Where file names are
+    // The path a template file is read from. Where file names are
     // case-sensitive, an existing file whose name differs only in letter case
     // is taken, so the two envelope names reach one file for reading and writing.
+    // When the program folder takes no saves (installed, or read-only), the
+    // user's edited copy in AppPaths::userFolder() is read when there is one,
+    // otherwise the program folder's.
     static QString templatePath(const QString &fileName);
+    static QString templatePath(const QString &fileName, bool programFolderTakesSaves);
+    // The path an edited template is saved to: the program folder when it
+    // takes saves (AppPaths::programFolderTakesSaves()), otherwise the user's
+    // folder, which is created here when missing.
+    static QString templateSavePath(const QString &fileName);
+    static QString templateSavePath(const QString &fileName, bool programFolderTakesSaves);
     static QString letterTemplatePath(LetterKind kind) { return templatePath(letterFileName(kind)); }
+    static QString letterTemplateSavePath(LetterKind kind) { return templateSavePath(letterFileName(kind)); }
     static QString envelopeOpenPath() { return templatePath(envelopeOpenName()); }
-    static QString envelopeSavePath() { return templatePath(envelopeSaveName()); }
+    static QString envelopeSavePath() { return templateSavePath(envelopeSaveName()); }
 
     // The shared grid defaults that a window applies to each of its sheets
     // after loading a template (margins, colours).

@@ -140,6 +140,13 @@ QString LetterWindow::letterTemplatePath() const
     return LetterTemplates::letterTemplatePath(m_design.kind);
 }
 
+QString LetterWindow::letterTemplateSavePath() const
+{
+    if (m_design.kind == LetterKind::Bank)
+        return LetterTemplates::templateSavePath(LetterTemplates::bankLetterFileName(m_bankForm));
+    return LetterTemplates::letterTemplateSavePath(m_design.kind);
+}
+
 QString LetterWindow::envelopeOpenPath() const
 {
     return LetterTemplates::envelopeOpenPath();
@@ -293,7 +300,7 @@ bool LetterWindow::SaveTemplates()
     // Each template is written as a whole or not at all; a file that cannot
     // be written keeps its old content and the changes stay in the window.
     selectTab(LetterTemplateTab);
-    if (!saveSheet(letterSheet(), letterTemplatePath()))
+    if (!saveSheet(letterSheet(), letterTemplateSavePath()))
         return false;
     selectTab(EnvelopeTemplateTab);
     if (!saveSheet(envelopeSheet(), envelopeSavePath()))

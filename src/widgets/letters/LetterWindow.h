@@ -102,8 +102,9 @@ public:
     // True while this window is the main window's active document window.
     bool isActiveLetterWindow() const;
 
-    // The program folder's template files of this window.
+    // The template files of this window: where they are read, where saved.
     QString letterTemplatePath() const;
+    QString letterTemplateSavePath() const;
     QString envelopeOpenPath() const;
     QString envelopeSavePath() const;
 
