@@ -17,6 +17,9 @@ PACKAGES=(
   # Carlito is what it shows for Calibri, the workbooks' standard font, whose
   # digit width sets the column widths: without it the columns come out wider.
   libreoffice-calc-nogui fonts-crosextra-carlito
+  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian and
+  # desktop-file-validate check it (scripts/package.sh, the packaging test).
+  dpkg-dev lintian desktop-file-utils
 )
 
 missing=()
