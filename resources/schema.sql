@@ -12,7 +12,7 @@
 -- The field order is part of the format: the input windows address fields by
 -- position (the grid's column i shows field i-1).
 
-PRAGMA application_id = 1413568072; -- 'THZH'
+PRAGMA application_id = 1413568072; -- 0x54415648, 'TAVH' in the file's bytes
 PRAGMA user_version = 1;
 
 BEGIN;
