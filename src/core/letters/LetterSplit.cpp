@@ -265,14 +265,15 @@ public:
     {
     }
 
-    // False when the sheet does not hold the letters made (edited since) or
-    // a letter's pages cannot be told; k then names the letter.
+    // False when the sheet does not hold the letters made (edited since; k
+    // is -1) or a letter's pages cannot be told (k names the letter).
     bool locate(int &k)
     {
         const std::vector<int> starts = LetterSplit::letterStarts(*m_source.sheet, m_source.templateRows);
-        k = 0;
+        k = -1;
         if (starts.size() != m_source.made.size())
             return false;
+        k = 0;
         for (const int row : starts) {
             const int band = m_layout.rowBandOf(row);
             if (band < 0 || (!m_bandOf.empty() && band <= m_bandOf.back()))
@@ -356,7 +357,7 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
     Pages letterPages(letters);
     int k = 0;
     if (!letterPages.locate(k)) {
-        return R::failure(k < int(letters.made.size())
+        return R::failure(k >= 0
                               ? QStringLiteral("%1：无法确定它的打印页。").arg(who(letters.made[size_t(k)]))
                               : QStringLiteral("信件") + edited);
     }
