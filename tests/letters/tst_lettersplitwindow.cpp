@@ -11,6 +11,7 @@
 #include "letters/frmBankPrint.h"
 #include "letters/frmWLPrint.h"
 #include "letters/LetterSplit.h"
+#include "letters/MergeMaps.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -154,6 +155,37 @@ private slots:
         QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"plain.txt"});
         QCOMPARE(AccountSetFixture::fileBytes(plain), QByteArray("text"));
+    }
+
+    // Stopped after the third file (the progress dialog's cancel): three
+    // whole files, no manifest, no temporary file, and the reason.
+    void cancelKeepsWholeFiles()
+    {
+        LetterWindow *w = open("wl");
+        QVERIFY(w);
+        w->selectTab(LetterWindow::LetterContentTab);
+        std::vector<LetterRun::Letter> made;
+        MergeMaps maps;
+        QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, w->letterSheet(), w->MaxRowLetter, *gDatabase, maps,
+                                     made));
+        QTemporaryDir scratch;
+        int calls = 0;
+        const Result<LetterSplit::Written> written =
+            LetterSplit::write({&w->letterSheet(), w->MaxRowLetter, made}, {}, scratch.path(), nullptr,
+                               [&calls](int done, int total) {
+                                   ++calls;
+                                   return done < 3 && total == 10;
+                               });
+        QVERIFY(!written);
+        QCOMPARE(written.errorCode(), Failure::Cancelled);
+        QCOMPARE(calls, 3);
+        QVERIFY2(written.errorText().contains(QStringLiteral("写出了 10 封中的 3 封")), qPrintable(written.errorText()));
+        QStringList files = QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QCOMPARE(files, (QStringList{"0001_东海精密铸造有限公司.pdf", "0002_临川涂料化工有限公司.pdf",
+                                     "0003_北辰钢材贸易有限公司.pdf"}));
+        for (const QString &f : files)
+            QCOMPARE(pdfPages(scratch.filePath(f)), 1);
     }
 
     // Letters edited after they were made (a row deleted with its page

@@ -7,10 +7,14 @@
 #include "base/WaitCursor.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
+#include "grid/SheetPrinter.h"
 #include "letters/LetterSplit.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+
+#include <memory>
 
 void LetterWindow::cmdSplit_Click()
 {
@@ -39,10 +43,34 @@ void LetterWindow::cmdSplit_Click()
 
     const LetterSplit::Engagement engagement{m_maps.engagement().value(QStringLiteral("截止日期")),
                                              m_maps.engagement().value(QStringLiteral("事务所名称"))};
+    // Many letters take a while (each file embeds its fonts): a progress
+    // dialog with a cancel, as for a long print.
+    std::unique_ptr<QProgressDialog> progress;
+    if (int(m_letters.size()) > SheetPrinter::ProgressThreshold) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在写出PDF文件..."), QStringLiteral("取消"), 0,
+                                                     int(m_letters.size()), this);
+        progress->setWindowTitle(Dialogs::AppTitle);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setValue(0);
+    }
+    const LetterSplit::Progress onFile = [&progress](int done, int) {
+        if (!progress)
+            return true;
+        progress->setValue(done);
+        return !progress->wasCanceled();
+    };
     const Result<LetterSplit::Written> written = [&] {
         const WaitCursor hourglass;
-        return LetterSplit::write({&letterSheet(), MaxRowLetter, m_letters}, engagement, folder);
+        return LetterSplit::write({&letterSheet(), MaxRowLetter, m_letters}, engagement, folder, nullptr, onFile);
     }();
+    progress.reset();
+    if (!written && written.errorCode() == Failure::Cancelled) {
+        Dialogs::show(this, written.errorText(), Dialogs::Icon::Information);
+        return;
+    }
     if (!written) {
         Dialogs::show(this, QStringLiteral("没有写完每封一个的PDF文件：") + written.errorText(), Dialogs::Icon::Error);
         return;
