@@ -2,7 +2,9 @@
 // letters of the shipped template, generated once, then written as 1,000
 // files with the manifest (LetterSplit) and, in the same run, as one file
 // (SheetPdfWriter, as "tavohz-cli letters --out" writes it). Target: the
-// split under 2 s. Each run checks what it wrote: 1,000 files and the
+// split under 2 s. Every file embeds its own font subsets, which Qt builds
+// glyph by glyph from the outlines; that, not drawing the pages, is what a
+// file costs, so the split writes on every core the machine has. Each run checks what it wrote: 1,000 files and the
 // manifest, or one file of 1,000 pages; otherwise the program exits 1.
 #include "BenchSupport.h"
 #include "data/Database.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -150,8 +153,9 @@ void BM_SplitPdfs(benchmark::State &state)
     state.counters["peak_RSS_MB"] = peakMegabytes();
 }
 
-BENCHMARK(BM_OnePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SplitPdfs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OnePdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+// The split writes on every core: CPU time is that of the whole process.
+BENCHMARK(BM_SplitPdfs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
 } // namespace
 
@@ -172,9 +176,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto one = reporter.time("BM_OnePdf");
     const auto split = reporter.time("BM_SplitPdfs");
-    std::printf("1,000 letters as 1,000 PDF files and the manifest: %.0f ms wall, %.0f ms CPU (target under 2000 ms); "
-                "as one PDF: %.0f ms wall, %.0f ms CPU; the split takes %.2fx the CPU time of one file\n",
-                split.first, split.second, one.first, one.second, one.second > 0 ? split.second / one.second : 0.0);
+    std::printf("1,000 letters as 1,000 PDF files and the manifest: %.0f ms wall, %.0f ms CPU of the process "
+                "(target under 2000 ms wall); as one PDF: %.0f ms wall, %.0f ms CPU; the split takes %.1fx the wall "
+                "time and %.1fx the CPU time of one file, on %d cores\n",
+                split.first, split.second, one.first, one.second, one.first > 0 ? split.first / one.first : 0.0,
+                one.second > 0 ? split.second / one.second : 0.0, QThread::idealThreadCount());
     benchmark::Shutdown();
     return reporter.failed() ? 1 : 0;
 }

@@ -438,8 +438,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-    // A file that cannot be written names its letter; files written before
-    // stay whole, no temporary file is left and the manifest is not written.
+    // A file that cannot be written (a folder in its place) names its letter.
     void letterThatCannotBeWritten()
     {
         const QString folder = m_dir.filePath(QStringLiteral("blocked"));
@@ -447,8 +446,15 @@ private slots:
         const Outcome o = runCli({"letters", demo(), "--kind", "receivable", "--split-to", folder});
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(o.err.contains(QStringLiteral("编号 0003（北辰钢材贸易有限公司）的询证函没有写出")), qPrintable(o.err));
-        QCOMPARE(filesIn(folder), (QStringList{"0001_东海精密铸造有限公司.pdf", "0002_临川涂料化工有限公司.pdf"}));
-        QCOMPARE(pdfPages(QDir(folder).filePath("0002_临川涂料化工有限公司.pdf")), 1);
+        // The letters before it are out; those written beside it (on another
+        // core) stay too; each file whole, no manifest, nothing temporary.
+        const QStringList files = filesIn(folder);
+        QVERIFY(files.contains(QStringLiteral("0001_东海精密铸造有限公司.pdf")));
+        QVERIFY(files.contains(QStringLiteral("0002_临川涂料化工有限公司.pdf")));
+        for (const QString &f : files) {
+            QVERIFY2(f.endsWith(QStringLiteral(".pdf")), qPrintable(f));
+            QCOMPARE(pdfPages(QDir(folder).filePath(f)), 1);
+        }
     }
 };
 

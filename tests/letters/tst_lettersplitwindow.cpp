@@ -157,8 +157,9 @@ private slots:
         QCOMPARE(AccountSetFixture::fileBytes(plain), QByteArray("text"));
     }
 
-    // Stopped after the third file (the progress dialog's cancel): three
-    // whole files, no manifest, no temporary file, and the reason.
+    // Stopped once three letters are written (the progress dialog's cancel):
+    // every file written is whole, none is left half-written, no manifest,
+    // and the message says how many went out.
     void cancelKeepsWholeFiles()
     {
         LetterWindow *w = open("wl");
@@ -169,23 +170,19 @@ private slots:
         QVERIFY(LetterRun::Generate1(LetterKind::Counterparty, w->letterSheet(), w->MaxRowLetter, *gDatabase, maps,
                                      made));
         QTemporaryDir scratch;
-        int calls = 0;
         const Result<LetterSplit::Written> written =
             LetterSplit::write({&w->letterSheet(), w->MaxRowLetter, made}, {}, scratch.path(), nullptr,
-                               [&calls](int done, int total) {
-                                   ++calls;
-                                   return done < 3 && total == 10;
-                               });
+                               [](int done, int total) { return done < 3 && total == 10; });
         QVERIFY(!written);
         QCOMPARE(written.errorCode(), Failure::Cancelled);
-        QCOMPARE(calls, 3);
-        QVERIFY2(written.errorText().contains(QStringLiteral("写出了 10 封中的 3 封")), qPrintable(written.errorText()));
-        QStringList files = QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden);
-        files.sort();
-        QCOMPARE(files, (QStringList{"0001_东海精密铸造有限公司.pdf", "0002_临川涂料化工有限公司.pdf",
-                                     "0003_北辰钢材贸易有限公司.pdf"}));
-        for (const QString &f : files)
+        const QStringList files = QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(files.size() >= 3 && files.size() <= 10, qPrintable(files.join(u' ')));
+        QVERIFY2(written.errorText().contains(QStringLiteral("写出了 10 封中的 %1 封").arg(files.size())),
+                 qPrintable(written.errorText()));
+        for (const QString &f : files) {
+            QVERIFY(f.endsWith(QStringLiteral(".pdf")));
             QCOMPARE(pdfPages(scratch.filePath(f)), 1);
+        }
     }
 
     // Letters edited after they were made (a row deleted with its page

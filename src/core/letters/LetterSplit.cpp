@@ -15,9 +15,14 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -260,10 +265,7 @@ namespace {
 class Pages
 {
 public:
-    explicit Pages(const LetterSplit::Source &source)
-        : m_source(source), m_layout(*source.sheet), m_renderer(*source.sheet, m_layout)
-    {
-    }
+    explicit Pages(const LetterSplit::Source &source) : m_source(source), m_layout(*source.sheet) {}
 
     // False when the sheet does not hold the letters made (edited since; k
     // is -1) or a letter's pages cannot be told (k names the letter).
@@ -297,15 +299,12 @@ public:
         return pages;
     }
 
-    Result<QByteArray> render(int k, const PdfProperties &properties)
-    {
-        return renderPdf(m_layout, m_renderer, of(k), properties);
-    }
+    const Sheet &sheet() const { return *m_source.sheet; }
+    const PageLayout &layout() const { return m_layout; }
 
 private:
     const LetterSplit::Source &m_source;
     PageLayout m_layout;
-    SheetRenderer m_renderer;
     std::vector<int> m_bandOf;
 };
 
@@ -386,41 +385,121 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
         return R::failure(QStringLiteral("无法建立文件夹“%1”。").arg(shownFolder));
     const QDir dir(folder);
 
-    Written written;
-    written.manifest = dir.filePath(manifestName());
+    // The names first, in letter order, so that which letter gets "_2"
+    // does not depend on which file is written first.
+    const int total = int(letters.made.size());
+    struct Job
+    {
+        QString name;
+        QString envelopeName; // "" without an envelope
+        QStringList row;      // the manifest's rows once written
+        QStringList envelopeRow;
+    };
+    std::vector<Job> jobs(size_t(total), Job{});
     QSet<QString> taken; // case folded: Windows and macOS do not tell "A" from "a"
     taken.insert(manifestName().toCaseFolded());
-    std::vector<QStringList> rows;
-    const int total = int(letters.made.size());
-    auto put = [&](const LetterRun::Letter &letter, const QString &name, const Result<QByteArray> &pdf) -> Result<> {
+    for (int k = 0; k < total; ++k) {
+        const LetterRun::Letter &letter = letters.made[size_t(k)];
+        Job &job = jobs[size_t(k)];
+        job.name = uniqueName(taken, baseName(letter.number, letter.addressee), QString());
+        // Beside its letter: the letter's name (with its "_2") and "_信封".
+        if (envelopeOf[size_t(k)] >= 0)
+            job.envelopeName = uniqueName(taken, job.name.chopped(4), QStringLiteral("_信封"));
+    }
+
+    // Each file embeds its own fonts, which costs far more than drawing its
+    // pages: the files are written on every core, each thread with its own
+    // renderers over the shared, unchanged sheets and layouts.
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::atomic<int> running{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureLock;
+    int failedAt = total;
+    QString failure;
+    auto put = [&](const LetterRun::Letter &letter, const QString &name, const Result<QByteArray> &pdf,
+                   QStringList &row) -> Result<> {
         if (!pdf)
             return Failure{QStringLiteral("%1没有写出：%2").arg(who(letter), pdf.errorText())};
         if (const Result<> saved = writeAtomically(dir.filePath(name), *pdf); !saved)
             return Failure{QStringLiteral("%1没有写出：%2").arg(who(letter), saved.errorText())};
-        written.files << name;
-        rows.push_back({letter.number, letter.addressee, name,
-                        QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex())});
+        row = QStringList{letter.number, letter.addressee, name,
+                          QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex())};
         return {};
     };
-    for (k = 0; k < total; ++k) {
-        const LetterRun::Letter &letter = letters.made[size_t(k)];
-        const QString name = uniqueName(taken, baseName(letter.number, letter.addressee), QString());
-        if (const Result<> done = put(letter, name, letterPages.render(k, propertiesOf(letter, engagement,
-                                                                                       QStringLiteral("询证函"))));
-            !done)
-            return done.error();
-        if (const int e = envelopeOf[size_t(k)]; e >= 0) {
-            // Beside its letter: the letter's name (with its "_2") and "_信封".
-            const QString stem = name.chopped(4);
-            const QString envelopeName = uniqueName(taken, stem, QStringLiteral("_信封"));
-            const Result<> done =
-                put(letter, envelopeName, envelopePages->render(e, propertiesOf(letter, engagement, QStringLiteral("信封"))));
-            if (!done)
-                return done.error();
+    auto work = [&] {
+        SheetRenderer letterRenderer(letterPages.sheet(), letterPages.layout());
+        std::optional<SheetRenderer> envelopeRenderer;
+        if (envelopePages)
+            envelopeRenderer.emplace(envelopePages->sheet(), envelopePages->layout());
+        for (;;) {
+            const int k = next++;
+            if (k >= total || stop)
+                break;
+            const LetterRun::Letter &letter = letters.made[size_t(k)];
+            Job &job = jobs[size_t(k)];
+            Result<> done = put(letter, job.name,
+                                renderPdf(letterPages.layout(), letterRenderer, letterPages.of(k),
+                                          propertiesOf(letter, engagement, QStringLiteral("询证函"))),
+                                job.row);
+            if (done && !job.envelopeName.isEmpty()) {
+                done = put(letter, job.envelopeName,
+                           renderPdf(envelopePages->layout(), *envelopeRenderer,
+                                     envelopePages->of(envelopeOf[size_t(k)]),
+                                     propertiesOf(letter, engagement, QStringLiteral("信封"))),
+                           job.envelopeRow);
+            }
+            if (!done) {
+                const std::lock_guard<std::mutex> held(failureLock);
+                if (k < failedAt) {
+                    failedAt = k;
+                    failure = done.errorText();
+                }
+                stop = true;
+                break;
+            }
+            ++finished;
         }
-        if (progress && !progress(k + 1, total))
-            return R::failure(QStringLiteral("已取消：写出了 %1 封中的 %2 封，没有写清单。").arg(total).arg(k + 1),
-                              Failure::Cancelled);
+        --running;
+    };
+    const int threads = std::clamp(std::min(QThread::idealThreadCount(), 8), 1, total);
+    std::vector<std::thread> pool;
+    running = threads;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    // This thread reports the progress (a dialog lives on it) and passes a cancel on.
+    bool cancelled = false;
+    int reported = 0;
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (const int now = finished; progress && !cancelled && now != reported) {
+            reported = now;
+            if (!progress(now, total)) {
+                cancelled = true;
+                stop = true;
+            }
+        }
+    }
+    for (std::thread &t : pool)
+        t.join();
+    if (!failure.isEmpty())
+        return R::failure(failure);
+    if (cancelled || finished < total)
+        return R::failure(QStringLiteral("已取消：写出了 %1 封中的 %2 封，没有写清单。").arg(total).arg(int(finished)),
+                          Failure::Cancelled);
+    if (progress && reported != total)
+        progress(total, total);
+
+    Written written;
+    written.manifest = dir.filePath(manifestName());
+    std::vector<QStringList> rows;
+    for (const Job &job : jobs) {
+        written.files << job.name;
+        rows.push_back(job.row);
+        if (!job.envelopeName.isEmpty()) {
+            written.files << job.envelopeName;
+            rows.push_back(job.envelopeRow);
+        }
     }
     if (const Result<> saved = writeAtomically(written.manifest, manifestText(rows)); !saved)
         return R::failure(QStringLiteral("清单没有写出：%1").arg(saved.errorText()));

@@ -62,8 +62,10 @@ public:
     // where they hold a comma, a quote or a line break.
     static QByteArray manifestText(const std::vector<QStringList> &rows);
 
-    // Called after each file with the files done and the files to write;
-    // returning false stops the run (files written so far stay).
+    // Called on the calling thread while the files are written (they are
+    // written on several threads), with the letters done and the letters to
+    // write; returning false stops the run: the files written stay whole,
+    // the manifest is not written.
     using Progress = std::function<bool(int done, int total)>;
 
     // A generated sheet and whom its letters or envelopes go to, in order.
@@ -83,7 +85,8 @@ public:
     // when not null, is an envelope sheet generated one envelope to a page:
     // each envelope goes beside the letter of the same number and addressee
     // as "…_信封.pdf" (a letter without one gets none). A failure names the
-    // letter and the reason; the files written before it stay whole.
+    // first letter that could not be written and the reason; every file
+    // written stays whole, and the manifest is not written.
     static Result<Written> write(const Source &letters, const Engagement &engagement, const QString &folder,
                                  const Source *envelopes = nullptr, const Progress &progress = {});
 };
