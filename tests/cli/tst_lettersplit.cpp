@@ -247,6 +247,25 @@ private slots:
         }
     }
 
+    // A balance whose counterparty is not in the master gets no envelope:
+    // its letter goes out alone, the others keep theirs.
+    void letterWithoutEnvelope()
+    {
+        const QString set =
+            demoWith(m_dir.filePath(QStringLiteral("no-master.cfz")), "UPDATE ARAP SET ClientID = 42 WHERE ARAPID = 8;");
+        QVERIFY(!set.isEmpty());
+        QTemporaryDir out;
+        const Outcome o = runCli({"letters", set, "--kind", "receivable", "--split-to", out.path(), "--with-envelopes"});
+        QCOMPARE(o.exitCode, 0);
+        const QStringList files = filesIn(out.path());
+        QCOMPARE(files.size(), 20); // 10 letters, 9 envelopes, the manifest
+        QVERIFY(files.contains(QStringLiteral("0006_新岸电子科技有限公司.pdf")));
+        QVERIFY(!files.contains(QStringLiteral("0006_新岸电子科技有限公司_信封.pdf")));
+        const QString envelope = out.filePath(QStringLiteral("0007_星原工业自动化有限公司_信封.pdf"));
+        QVERIFY(files.contains(QFileInfo(envelope).fileName()));
+        QVERIFY(pdfText(envelope).contains(QStringLiteral("星原工业自动化有限公司")));
+    }
+
     // A second run replaces the files it writes and nothing else: the same
     // names, a manifest that matches the new files, no temporary file left,
     // a file of the user's untouched.

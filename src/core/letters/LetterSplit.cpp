@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -368,16 +369,16 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
         int e = 0;
         if (!envelopePages->locate(e))
             return R::failure(QStringLiteral("信封") + edited);
-        std::vector<char> used(envelopes->made.size(), 0);
+        // By number and addressee, each envelope used once, in order.
+        QHash<QPair<QString, QString>, QList<int>> byWhom;
+        for (int v = int(envelopes->made.size()) - 1; v >= 0; --v) {
+            const LetterRun::Letter &env = envelopes->made[size_t(v)];
+            byWhom[{env.number, env.addressee}].append(v);
+        }
         for (size_t l = 0; l < letters.made.size(); ++l) {
-            for (size_t v = 0; v < envelopes->made.size(); ++v) {
-                const LetterRun::Letter &env = envelopes->made[v];
-                if (!used[v] && env.number == letters.made[l].number && env.addressee == letters.made[l].addressee) {
-                    used[v] = 1;
-                    envelopeOf[l] = int(v);
-                    break;
-                }
-            }
+            const auto found = byWhom.find({letters.made[l].number, letters.made[l].addressee});
+            if (found != byWhom.end() && !found->isEmpty())
+                envelopeOf[l] = found->takeLast();
         }
     }
 
