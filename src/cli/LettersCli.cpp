@@ -6,6 +6,8 @@
 #include "grid/Sheet.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
+#include "letters/LetterSplit.h"
+#include "letters/MergeMaps.h"
 #include "letters/LetterTemplates.h"
 
 #include <QDir>
@@ -34,6 +36,8 @@ QString LettersCli::usage()
     return QStringLiteral(
         "用法：\n"
         "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
+        "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --split-to FOLDER [--with-envelopes]\n"
+        "                       [--template FILE.ss6]\n"
         "  tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
         "\n"
         "  letters      生成询证函，与“信件内容”相同\n"
@@ -41,13 +45,17 @@ QString LettersCli::usage()
         "  ACCOUNT.cfz  帐套文件，只读打开\n"
         "  --kind       receivable：往来函证；bank：银行函证\n"
         "  --out        要写入的文件：.pdf（打印页面）、.xlsx、.html、.xml 或 .txt\n"
+        "  --split-to   （仅 letters）每封询证函写成一个PDF文件，放入此文件夹（没有时建立），\n"
+        "               文件名为“编号_收函单位.pdf”，并写出清单“清单.csv”；与 --out 二者选一\n"
+        "  --with-envelopes  （与 --split-to 同用）每封询证函的信封另写一个文件“编号_收函单位_信封.pdf”\n"
         "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
         "  --help       显示本说明\n"
         "\n"
         "回函情况表见 tavohz-cli control --help，发函前检查见 tavohz-cli check --help，\n"
         "导入明细表见 tavohz-cli import --help，结转下年帐套见 tavohz-cli carry-forward --help。\n"
         "\n"
-        "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件）；2 用法错误。\n");
+        "退出码：0 成功；1 出错（信息见标准错误输出，不留下输出文件；--split-to 时已写出的\n"
+        "询证函完整保留，不写清单）；2 用法错误。\n");
 }
 
 Result<LettersCli::Options> LettersCli::parse(const QStringList &args)
@@ -69,13 +77,30 @@ Result<LettersCli::Options> LettersCli::parse(const QStringList &args)
         return ::Failure{QStringLiteral("未知的命令“%1”：应为 letters 或 envelopes。").arg(command)};
     }
 
-    const Result<CliArguments> a =
-        CliArguments::parse(args, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--template")});
+    // The one option without a value.
+    QStringList rest = args;
+    const QString withEnvelopes = QStringLiteral("--with-envelopes");
+    const qsizetype envelopeFlags = rest.removeAll(withEnvelopes);
+    if (envelopeFlags > 1)
+        return ::Failure{QStringLiteral("选项 %1 只能给出一次。").arg(withEnvelopes)};
+    o.withEnvelopes = envelopeFlags == 1;
+    const Result<CliArguments> a = CliArguments::parse(
+        rest, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--split-to"), QStringLiteral("--template")},
+        {QStringLiteral("--kind")});
     if (!a)
         return a.error();
     o.accountSet = a->accountSet;
     o.kind = a->kind;
     o.out = a->options.value(QStringLiteral("--out"));
+    o.splitTo = a->options.value(QStringLiteral("--split-to"));
+    if (!o.splitTo.isEmpty() && o.command != Command::Letters)
+        return ::Failure{QStringLiteral("--split-to 只用于 letters。")};
+    if (o.withEnvelopes && o.splitTo.isEmpty())
+        return ::Failure{QStringLiteral("--with-envelopes 只能与 --split-to 同用。")};
+    if (o.out.isEmpty() == o.splitTo.isEmpty()) {
+        return ::Failure{o.out.isEmpty() ? QStringLiteral("缺少 --out（要写入的文件）或 --split-to（文件夹）。")
+                                         : QStringLiteral("--out 与 --split-to 只能给出其中一个。")};
+    }
     o.templatePath = a->options.value(QStringLiteral("--template"));
     return o;
 }
@@ -93,12 +118,16 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return Failure;
     };
 
+    const bool splitting = !o.splitTo.isEmpty();
     // The output must not be the account set or the template itself.
-    if (const QString problem = CliArguments::outputProblem(o.out, {o.accountSet, o.templatePath}); !problem.isEmpty())
-        return fail(problem);
-    const QString outPath = QFileInfo(o.out).absoluteFilePath();
+    if (!splitting) {
+        if (const QString problem = CliArguments::outputProblem(o.out, {o.accountSet, o.templatePath});
+            !problem.isEmpty())
+            return fail(problem);
+    }
+    const QString outPath = QFileInfo(splitting ? o.splitTo : o.out).absoluteFilePath();
 
-    if (!SheetOutput::isSupported(o.out)) {
+    if (!splitting && !SheetOutput::isSupported(o.out)) {
         err << QStringLiteral("--out 的扩展名须为 %1。").arg(SheetOutput::supportedText()) << "\n\n" << usage();
         err.flush();
         return WrongUsage;
@@ -122,13 +151,49 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     if (!loaded.read.ok())
         return fail(QStringLiteral("无法读取模版“%1”：%2").arg(QDir::toNativeSeparators(templatePath), loaded.read.errorText()));
 
-    const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db)
+    MergeMaps maps;
+    std::vector<LetterRun::Letter> made;
+    const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db, maps, made)
                                 : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db,
                                                          EnvelopeRun::printedPageLength);
     if (!r)
         return fail(r.errorText());
     if (*r == 0)
         return fail(nothingToDo(o));
+
+    if (splitting) {
+        const LetterSplit::Engagement engagement{maps.engagement().value(QStringLiteral("截止日期")),
+                                                 maps.engagement().value(QStringLiteral("事务所名称"))};
+        const LetterSplit::Source lettersMade{&sheet, loaded.rows, made};
+        Sheet envelopeSheet;
+        LetterSplit::Source envelopesMade{&envelopeSheet, 0, {}};
+        if (o.withEnvelopes) {
+            const QString envelopePath = LetterTemplates::envelopeOpenPath();
+            const LetterTemplates::LoadedTemplate envelope = LetterTemplates::loadTemplate(envelopeSheet, envelopePath);
+            if (!envelope.read.ok())
+                return fail(QStringLiteral("无法读取模版“%1”：%2")
+                                .arg(QDir::toNativeSeparators(envelopePath), envelope.read.errorText()));
+            envelopesMade.templateRows = envelope.rows;
+            MergeMaps envelopeMaps;
+            const RunResult e = EnvelopeRun::Generate2(
+                o.kind, envelopeSheet, envelope.rows, *db, envelopeMaps,
+                [rows = envelope.rows](const Sheet &) { return LetterSplit::onePerPage(rows); }, envelopesMade.made);
+            if (!e)
+                return fail(e.errorText());
+        }
+        const Result<LetterSplit::Written> written = LetterSplit::write(
+            lettersMade, engagement, outPath, o.withEnvelopes ? &envelopesMade : nullptr);
+        if (!written)
+            return fail(written.errorText());
+        out << QStringLiteral("已写出 %1 个PDF文件（每封询证函一个%2，%3）到：%4\n清单：%5\n")
+                   .arg(written->files.size())
+                   .arg(o.withEnvelopes ? QStringLiteral("，信封另写") : QString())
+                   .arg(kindName(o.kind))
+                   .arg(QDir::toNativeSeparators(outPath))
+                   .arg(QDir::toNativeSeparators(written->manifest));
+        out.flush();
+        return Success;
+    }
 
     const QString title = (letters ? QStringLiteral("询证函") : QStringLiteral("信封")) + u'（'
                           + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';

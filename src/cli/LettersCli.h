@@ -15,6 +15,7 @@ class Sheet;
 // read-only, written as PDF with the sheet's print settings.
 //
 //   tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
+//   tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --split-to FOLDER [--with-envelopes] [--template FILE.ss6]
 //   tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
 class LettersCli
 {
@@ -28,6 +29,8 @@ public:
         QString accountSet;
         LetterKind kind = LetterKind::Counterparty;
         QString out;
+        QString splitTo; // letters only: one PDF per letter into this folder instead of out
+        bool withEnvelopes = false; // with splitTo: each letter's envelope beside it
         QString templatePath; // empty: the program folder's template
         bool help = false;
     };

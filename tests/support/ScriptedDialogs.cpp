@@ -38,3 +38,9 @@ QString ScriptedDialogs::saveFile(QWidget *, const FileRequest &request)
     fileRequests.append(request);
     return takeFile(saveAnswers, filterAnswers, request);
 }
+
+QString ScriptedDialogs::chooseFolder(QWidget *, const FolderRequest &request)
+{
+    folderRequests.append(request);
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+}

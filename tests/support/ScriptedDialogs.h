@@ -21,6 +21,8 @@ public:
     QStringList openAnswers;                     // next paths from openFile ("" = cancel)
     QStringList saveAnswers;                     // next paths from saveFile ("" = cancel)
     QStringList filterAnswers;                   // next selected filters of file dialogs
+    QStringList folderAnswers;                   // next folders from chooseFolder ("" = cancel)
+    QList<FolderRequest> folderRequests;         // folder dialogs in the order shown
     QList<Shown> shown;                          // messages in the order shown
     QList<FileRequest> fileRequests;             // file dialogs in the order shown
 
@@ -29,6 +31,7 @@ public:
                                         const QString &title) override;
     QString openFile(QWidget *parent, const FileRequest &request) override;
     QString saveFile(QWidget *parent, const FileRequest &request) override;
+    QString chooseFolder(QWidget *parent, const FolderRequest &request) override;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.constLast().text; }
 };

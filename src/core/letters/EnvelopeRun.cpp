@@ -47,14 +47,25 @@ RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, D
                                  const PageLengthRows &pageLength)
 {
     try {
-        return generate(kind, sheet, maxRowEnv, db, maps, pageLength);
+        return generate(kind, sheet, maxRowEnv, db, maps, pageLength, nullptr);
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryFailure();
+    }
+}
+
+RunResult EnvelopeRun::Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
+                                 const PageLengthRows &pageLength, std::vector<LetterRun::Letter> &made)
+{
+    made.clear();
+    try {
+        return generate(kind, sheet, maxRowEnv, db, maps, pageLength, &made);
     } catch (const std::bad_alloc &) {
         return outOfMemoryFailure();
     }
 }
 
 RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
-                                const PageLengthRows &pageLength)
+                                const PageLengthRows &pageLength, std::vector<LetterRun::Letter> *made)
 {
     maps.engagement().clear();
     if (maxRowEnv < 1)
@@ -70,20 +81,23 @@ RunResult EnvelopeRun::generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Da
     if (!rs.isOpen())
         return RunResult::failure(rs.openResult().errorText());
     RecordFields fields(bank ? RecordFields::Layout::BankEnvelope : RecordFields::Layout::CounterpartyEnvelope);
-    int made = 0;
+    int count = 0;
     for (; !rs.eof(); rs.moveNext()) {
-        const Result<> filled = RunSteps::fillRecord(fields, rs, maps, made + 1);
+        const Result<> filled = RunSteps::fillRecord(fields, rs, maps, count + 1);
         if (!filled)
             return RunResult::failure(filled.errorText());
         const Result<> appended = block.appendCopy(0, maps);
         if (!appended)
             return appended.error();
-        ++made;
+        if (made)
+            made->push_back(
+                {maps.MergeText(QStringLiteral("{发函编号}")), maps.MergeText(QStringLiteral("{客户名称}"))});
+        ++count;
     }
 
     RunSteps::finish(block, 1); // one empty row after the last envelope
     setPageBreaks(sheet, maxRowEnv, envelopePageLength(sheet, maxRowEnv, pageLength));
-    return made;
+    return count;
 }
 
 int EnvelopeRun::printedPageLength(const Sheet &sheet)

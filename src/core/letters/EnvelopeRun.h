@@ -1,6 +1,7 @@
 #pragma once
 
 #include "letters/LetterKind.h"
+#include "letters/LetterRun.h"
 
 #include <QString>
 
@@ -36,6 +37,9 @@ public:
                                const PageLengthRows &pageLength);
     static RunResult Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db,
                                const PageLengthRows &pageLength);
+    // The same, listing whom each envelope goes to into made (emptied first).
+    static RunResult Generate2(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
+                               const PageLengthRows &pageLength, std::vector<LetterRun::Letter> &made);
 
     // The page-break pass on a generated envelope sheet: the page length is
     // rounded down to whole envelopes of templateRows rows, and a break is set
@@ -61,5 +65,5 @@ public:
 
 private:
     static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowEnv, Database &db, MergeMaps &maps,
-                              const PageLengthRows &pageLength);
+                              const PageLengthRows &pageLength, std::vector<LetterRun::Letter> *made);
 };

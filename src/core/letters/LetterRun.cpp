@@ -55,7 +55,13 @@ QString emptyTemplateText()
     return QStringLiteral("信件模版没有任何行，无法生成信件。");
 }
 
-RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
+void note(std::vector<LetterRun::Letter> *made, const MergeMaps &maps)
+{
+    if (made)
+        made->push_back({maps.MergeText(QStringLiteral("{发函编号}")), maps.MergeText(QStringLiteral("{客户名称}"))});
+}
+
+RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters)
 {
     LetterFitting fitting(block.sheet());
     Recordset rs = db.openRecordset(LetterRun::counterpartyQuery());
@@ -71,6 +77,7 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
         const Result<> appended = block.appendCopy(0, maps);
         if (!appended)
             return appended.error();
+        note(letters, maps);
         if (!firstLetter)
             block.sheet().setRowPageBreak(block.lastCopyStart(), true);
         const Result<> fitted =
@@ -82,7 +89,7 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps)
     return made;
 }
 
-RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
+RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters)
 {
     // One read transaction for the run: every bank's letter reads the
     // account set as it stood at the start, and the many small queries do
@@ -118,6 +125,7 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps)
         const Result<> appended = block.appendCopy(lines.extraRows(), maps);
         if (!appended)
             return appended.error();
+        note(letters, maps);
         if (!firstLetter)
             sheet.setRowPageBreak(block.lastCopyStart(), true);
         ++made;
@@ -153,13 +161,25 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
 {
     try {
-        return generate(kind, sheet, maxRowLetter, db, maps);
+        return generate(kind, sheet, maxRowLetter, db, maps, nullptr);
     } catch (const std::bad_alloc &) {
         return outOfMemoryFailure();
     }
 }
 
-RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
+RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                               std::vector<Letter> &made)
+{
+    made.clear();
+    try {
+        return generate(kind, sheet, maxRowLetter, db, maps, &made);
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryFailure();
+    }
+}
+
+RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                              std::vector<Letter> *made)
 {
     maps.engagement().clear();
     if (maxRowLetter < 1)
@@ -170,7 +190,8 @@ RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, D
     if (!begun)
         return RunResult::failure(begun.errorText());
 
-    const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps) : runCounterparties(block, db, maps);
+    const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps, made)
+                                                     : runCounterparties(block, db, maps, made);
     if (!run)
         return run;
 

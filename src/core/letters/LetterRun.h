@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class Database;
 class MergeMaps;
 class Sheet;
@@ -27,11 +29,22 @@ class Sheet;
 class LetterRun
 {
 public:
+    // Who a letter of the run goes to, in the order the letters were made:
+    // its number ("{发函编号}") and addressee ("{客户名称}") as merged.
+    struct Letter
+    {
+        QString number;
+        QString addressee;
+    };
+
     // sheet: the letter sheet, its first maxRowLetter rows the template.
     // maps: the window's merge state; it keeps the engagement values and the
     // last record's values after the run.
     static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps);
     static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db);
+    // The same, listing the letters made into made (emptied first).
+    static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                               std::vector<Letter> &made);
 
     // The record queries.
     static QString counterpartyQuery();
@@ -40,5 +53,6 @@ public:
     static QString bankQuery(Database &db);
 
 private:
-    static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps);
+    static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                              std::vector<Letter> *made);
 };

@@ -94,3 +94,13 @@ QString QtDialogs::saveFile(QWidget *parent, const FileRequest &r)
 {
     return runFileDialog(parent, r, QFileDialog::AcceptSave);
 }
+
+QString Dialogs::chooseFolder(QWidget *parent, const FolderRequest &r)
+{
+    return QFileDialog::getExistingDirectory(parent, r.title, r.directory, QFileDialog::ShowDirsOnly);
+}
+
+QString QtDialogs::chooseFolder(QWidget *parent, const FolderRequest &r)
+{
+    return Dialogs::chooseFolder(parent, r);
+}

@@ -23,6 +23,11 @@ public:
         QString *selectedFilter = nullptr; // in: the entry to start on; out: the entry chosen
     };
 
+    struct FolderRequest {
+        QString title;
+        QString directory; // the folder to start in
+    };
+
     static inline const QString AppTitle = AppIdentity::programName();
 
     virtual ~Dialogs() = default;
@@ -34,6 +39,9 @@ public:
     // Return the chosen path, empty when cancelled.
     virtual QString openFile(QWidget *parent, const FileRequest &request) = 0;
     virtual QString saveFile(QWidget *parent, const FileRequest &request) = 0;
+    // Returns the chosen folder (it may not exist yet), empty when cancelled.
+    // The default shows Qt's folder dialog.
+    virtual QString chooseFolder(QWidget *parent, const FolderRequest &request);
 
     // The instance the program uses; the real Qt dialogs unless a test set another.
     static Dialogs &instance();
@@ -57,4 +65,5 @@ public:
                                         const QString &title) override;
     QString openFile(QWidget *parent, const FileRequest &request) override;
     QString saveFile(QWidget *parent, const FileRequest &request) override;
+    QString chooseFolder(QWidget *parent, const FolderRequest &request) override;
 };

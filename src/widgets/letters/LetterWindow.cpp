@@ -37,6 +37,8 @@ constexpr int NextWidth = 1500;
 constexpr int NextHeight = 390;
 constexpr int CheckGap = 60;        // between cmdCheck and cmdNext
 constexpr int CheckWidth = 1500;
+constexpr int SplitGap = 60;        // between cmdSplit and cmdCheck
+constexpr int SplitWidth = 2200;
 
 const QString OpeningHint = QStringLiteral("如果必要，你可以先修改信件模版和信封模版，以符合您的要求");
 const QString SavedHint = QStringLiteral("模版修改已经保存");
@@ -62,6 +64,9 @@ LetterWindow::LetterWindow(const Design &design, QWidget *parent) : QWidget(pare
     cmdCheck = new QPushButton(QStringLiteral("发函前检查"), picBanner);
     cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
     connect(cmdCheck, &QPushButton::clicked, this, &LetterWindow::cmdCheck_Click);
+    cmdSplit = new QPushButton(QStringLiteral("每封一个PDF文件(&M)…"), picBanner);
+    cmdSplit->setObjectName(QStringLiteral("cmdSplit"));
+    connect(cmdSplit, &QPushButton::clicked, this, &LetterWindow::cmdSplit_Click);
 
     if (design.kind == LetterKind::Bank)
         createFormChooser();
@@ -252,8 +257,9 @@ void LetterWindow::Generate1()
     }
     const RunResult result = [&] {
         const WaitCursor hourglass;
-        return LetterRun::Generate1(m_design.kind, letterSheet(), MaxRowLetter, *db, m_maps);
+        return LetterRun::Generate1(m_design.kind, letterSheet(), MaxRowLetter, *db, m_maps, m_letters);
     }();
+    m_lettersMade = result.ok();
     if (!result)
         Dialogs::show(this, result.errorText(), Dialogs::Icon::Information);
 }
@@ -495,6 +501,8 @@ void LetterWindow::layoutControls()
     cmdNext->setGeometry(w - px(NextRightGap) - px(NextWidth), (bannerHeight - px(NextHeight)) / 2,
                          px(NextWidth), px(NextHeight));
     cmdCheck->setGeometry(cmdNext->x() - px(CheckGap) - px(CheckWidth), cmdNext->y(), px(CheckWidth),
+                          px(NextHeight));
+    cmdSplit->setGeometry(cmdCheck->x() - px(SplitGap) - px(SplitWidth), cmdNext->y(), px(SplitWidth),
                           px(NextHeight));
     layoutFormChooser();
     const int tabTop = bannerHeight + px(TabGap);

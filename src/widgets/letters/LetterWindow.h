@@ -2,6 +2,7 @@
 
 #include "base/ChildWindow.h"
 #include "letters/LetterKind.h"
+#include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
 #include "letters/MergeMaps.h"
 #include "letters/PrePrintCheck.h"
@@ -32,6 +33,9 @@ class cSpreadPainter;
 // written back only by "Save". On the output tabs the sheets receive the
 // generated letters and envelopes below their (then hidden) template rows;
 // going back to a template tab cuts the output away.
+//
+// The button "每封一个PDF文件" writes the letters as one PDF file each into
+// a folder the user chooses (LetterSplit), for sending by e-mail.
 //
 // Before letters go out the button "发函前检查" checks the account set and the
 // letters as they would print; printing the letters asks first when the
@@ -122,6 +126,13 @@ public:
     PrePrintCheckDialog *showFindings(const PrePrintFindings &findings);
     PrePrintCheckDialog *checkDialog() const;
 
+    // --- one PDF file per letter ---------------------------------------------------
+    // The button: asks for a folder, makes the letters (on the tab "信件内容"
+    // the letters shown, else the tab is selected and they are made) and
+    // writes each into a file of its own with the manifest beside them; tells
+    // how many files were written where, or why not.
+    void cmdSplit_Click();
+
     // --- the bank letter's form (LetterWindowForm.cpp) -------------------------------
     // The bank window prints the standard form (格式一) or the form where the
     // bank fills in items 3 to 14 (格式二), each a template file of its own;
@@ -138,6 +149,7 @@ public:
     GridView *SpdData2 = nullptr; // envelope sheet
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdCheck = nullptr;
+    QPushButton *cmdSplit = nullptr;
     QLabel *lblForm = nullptr;     // bank window only
     QComboBox *cboForm = nullptr;  // bank window only
 
@@ -185,4 +197,9 @@ private:
     LetterTemplates::BankForm m_bankForm = LetterTemplates::BankForm::Standard;
     bool m_switching = false;
     bool m_editedOutput = false;
+    // Whom the letters on the tab "信件内容" go to, from their last run;
+    // m_lettersMade is false when that run stopped on an error.
+    std::vector<LetterRun::Letter> m_letters;
+    bool m_lettersMade = false;
+    QString m_splitFolder; // the folder chosen last
 };

@@ -55,9 +55,10 @@ void LetterWindow::layoutFormChooser()
 {
     if (!cboForm)
         return;
-    const int height = cmdCheck->height();
-    cboForm->setGeometry(cmdCheck->x() - px(Gap) - px(ComboWidth), cmdCheck->y(), px(ComboWidth), height);
-    lblForm->setGeometry(cboForm->x() - px(LabelWidth), cmdCheck->y(), px(LabelWidth), height);
+    // Left of the buttons, the leftmost being cmdSplit.
+    const int height = cmdSplit->height();
+    cboForm->setGeometry(cmdSplit->x() - px(Gap) - px(ComboWidth), cmdSplit->y(), px(ComboWidth), height);
+    lblForm->setGeometry(cboForm->x() - px(LabelWidth), cmdSplit->y(), px(LabelWidth), height);
 }
 
 bool LetterWindow::setBankForm(LetterTemplates::BankForm form)
