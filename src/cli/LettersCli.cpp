@@ -2,6 +2,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/SheetOutput.h"
+#include "data/AccountSetLock.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "letters/EnvelopeRun.h"
@@ -9,6 +10,10 @@
 #include "letters/LetterSplit.h"
 #include "letters/MergeMaps.h"
 #include "letters/LetterTemplates.h"
+#include "replies/AccountSetSchema.h"
+#include "replies/ControlSheet.h"
+#include "replies/SecondRequest.h"
+#include "replies/SecondRequestLetters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +34,21 @@ QString nothingToDo(const LettersCli::Options &o)
     return QStringLiteral("没有要生成的%1：帐套中没有选中的往来余额。").arg(what);
 }
 
+// Records the second sending of the letters in the reply table; the line
+// that says so.
+Result<QString> recordSecond(const std::shared_ptr<Database> &db, const LettersCli::Options &o,
+                             const QList<ControlRow> &letters)
+{
+    const Result<int> written =
+        SecondRequest::record(db, o.kind, SecondRequest::keysOf(letters), {o.recordDate, o.sendMethod});
+    if (!written)
+        return Failure{QStringLiteral("询证函已写出，但第二次发函未能记入回函情况表：%1").arg(written.errorText())};
+    return QStringLiteral("已在回函情况表中记录第二次发函 %1 封（%2%3）。\n")
+        .arg(*written)
+        .arg(o.recordDate.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(o.sendMethod.isEmpty() ? QString() : QStringLiteral("，") + o.sendMethod);
+}
+
 } // namespace
 
 QString LettersCli::usage()
@@ -38,6 +58,8 @@ QString LettersCli::usage()
         "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
         "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --split-to FOLDER [--with-envelopes]\n"
         "                       [--template FILE.ss6]\n"
+        "  tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank (--out FILE | --split-to FOLDER)\n"
+        "                       --second-requests [--record YYYY-MM-DD [--send-method 方式]]\n"
         "  tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE [--template FILE.ss6]\n"
         "\n"
         "  letters      生成询证函，与“信件内容”相同\n"
@@ -49,6 +71,11 @@ QString LettersCli::usage()
         "               文件名为“编号_收函单位.pdf”，并写出清单“清单.csv”；与 --out 二者选一\n"
         "  --with-envelopes  （与 --split-to 同用）每封询证函的信封另写一个文件“编号_收函单位_信封.pdf”\n"
         "  --template   使用的模版文件；缺省时使用程序目录中的模版\n"
+        "  --second-requests  （仅 letters）第二次询证：只为已发函（回函情况表有发函日期）而未回函的\n"
+        "               询证函生成，编号不变，信首注明“第二次询证函”和第一次发函日期\n"
+        "  --record     （与 --second-requests 同用）输出写成后，把第二次发函日期记入回函情况表\n"
+        "               （帐套以读写方式打开）\n"
+        "  --send-method  （与 --record 同用）第二次发函方式，如“快递”、“电子函证”\n"
         "  --help       显示本说明\n"
         "\n"
         "回函情况表见 tavohz-cli control --help，发函前检查见 tavohz-cli check --help，\n"
@@ -80,12 +107,16 @@ Result<LettersCli::Options> LettersCli::parse(const QStringList &args)
     // The one option without a value.
     QStringList rest = args;
     const QString withEnvelopes = QStringLiteral("--with-envelopes");
-    const qsizetype envelopeFlags = rest.removeAll(withEnvelopes);
-    if (envelopeFlags > 1)
-        return ::Failure{QStringLiteral("选项 %1 只能给出一次。").arg(withEnvelopes)};
-    o.withEnvelopes = envelopeFlags == 1;
+    const QString secondRequests = QStringLiteral("--second-requests");
+    for (const QString &flag : {withEnvelopes, secondRequests})
+        if (rest.count(flag) > 1)
+            return ::Failure{QStringLiteral("选项 %1 只能给出一次。").arg(flag)};
+    o.withEnvelopes = rest.removeAll(withEnvelopes) == 1;
+    o.secondRequests = rest.removeAll(secondRequests) == 1;
     const Result<CliArguments> a = CliArguments::parse(
-        rest, {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--split-to"), QStringLiteral("--template")},
+        rest,
+        {QStringLiteral("--kind"), QStringLiteral("--out"), QStringLiteral("--split-to"), QStringLiteral("--template"),
+         QStringLiteral("--record"), QStringLiteral("--send-method")},
         {QStringLiteral("--kind")});
     if (!a)
         return a.error();
@@ -102,6 +133,21 @@ Result<LettersCli::Options> LettersCli::parse(const QStringList &args)
                                          : QStringLiteral("--out 与 --split-to 只能给出其中一个。")};
     }
     o.templatePath = a->options.value(QStringLiteral("--template"));
+    if (o.secondRequests && o.command != Command::Letters)
+        return ::Failure{QStringLiteral("--second-requests 只用于 letters。")};
+    const QString record = a->options.value(QStringLiteral("--record"));
+    o.sendMethod = a->options.value(QStringLiteral("--send-method")).trimmed();
+    if (!record.isEmpty() && !o.secondRequests)
+        return ::Failure{QStringLiteral("--record 只能与 --second-requests 同用。")};
+    if (!o.sendMethod.isEmpty() && record.isEmpty())
+        return ::Failure{QStringLiteral("--send-method 只能与 --record 同用。")};
+    if (!record.isEmpty()) {
+        o.recordDate = QDate::fromString(record.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!o.recordDate.isValid())
+            return ::Failure{QStringLiteral("--record 的日期“%1”不是 YYYY-MM-DD 形式的日期。").arg(record)};
+    }
+    if (o.sendMethod.size() > 20)
+        return ::Failure{QStringLiteral("--send-method 最多 20 个字。")};
     return o;
 }
 
@@ -133,10 +179,28 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return WrongUsage;
     }
 
-    const Result<std::shared_ptr<Database>> opened = Database::open(o.accountSet, Database::OpenMode::ReadOnly);
+    // Recording the second sending writes to the account set: under its
+    // lock, so never beside the open program.
+    const bool recording = o.recordDate.isValid();
+    AccountSetLock lock;
+    if (recording) {
+        if (Result<> held = lock.acquire(o.accountSet); !held)
+            return fail(held.errorText());
+    }
+    const Result<std::shared_ptr<Database>> opened =
+        Database::open(o.accountSet, recording ? Database::OpenMode::ReadWrite : Database::OpenMode::ReadOnly);
     if (!opened)
         return fail(opened.errorText());
     const std::shared_ptr<Database> db = *opened;
+    QList<ControlRow> secondLetters;
+    if (o.secondRequests) {
+        const Result<QList<ControlRow>> rows = ControlSheet::load(*db, o.kind);
+        if (!rows)
+            return fail(rows.errorText());
+        secondLetters = SecondRequest::choose(*rows).letters;
+        if (secondLetters.isEmpty())
+            return fail(QStringLiteral("没有要第二次询证的询证函：回函情况表中没有已发函（有发函日期）而未回函的询证函。"));
+    }
 
     const bool letters = o.command == Command::Letters;
     const QString templatePath = !o.templatePath.isEmpty() ? o.templatePath
@@ -153,9 +217,11 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
 
     MergeMaps maps;
     std::vector<LetterRun::Letter> made;
-    const RunResult r = letters ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db, maps, made)
-                                : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db,
-                                                         EnvelopeRun::printedPageLength);
+    int templateRows = loaded.rows;
+    const RunResult r =
+        o.secondRequests ? SecondRequestLetters::generate(o.kind, sheet, templateRows, *db, secondLetters, maps, made)
+        : letters        ? LetterRun::Generate1(o.kind, sheet, loaded.rows, *db, maps, made)
+                         : EnvelopeRun::Generate2(o.kind, sheet, loaded.rows, *db, EnvelopeRun::printedPageLength);
     if (!r)
         return fail(r.errorText());
     if (*r == 0)
@@ -164,7 +230,7 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     if (splitting) {
         const LetterSplit::Engagement engagement{maps.engagement().value(QStringLiteral("截止日期")),
                                                  maps.engagement().value(QStringLiteral("事务所名称"))};
-        const LetterSplit::Source lettersMade{&sheet, loaded.rows, made};
+        const LetterSplit::Source lettersMade{&sheet, templateRows, made};
         Sheet envelopeSheet;
         LetterSplit::Source envelopesMade{&envelopeSheet, 0, {}};
         if (o.withEnvelopes) {
@@ -185,27 +251,43 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
             lettersMade, engagement, outPath, o.withEnvelopes ? &envelopesMade : nullptr);
         if (!written)
             return fail(written.errorText());
-        out << QStringLiteral("已写出 %1 个PDF文件（每封询证函一个%2，%3）到：%4\n清单：%5\n")
+        if (recording) {
+            const Result<QString> recorded = recordSecond(*opened, o, secondLetters);
+            if (!recorded)
+                return fail(recorded.errorText());
+            out << *recorded;
+        }
+        out << QStringLiteral("已写出 %1 个PDF文件（每封%6一个%2，%3）到：%4\n清单：%5\n")
                    .arg(written->files.size())
                    .arg(o.withEnvelopes ? QStringLiteral("，信封另写") : QString())
                    .arg(kindName(o.kind))
                    .arg(QDir::toNativeSeparators(outPath))
-                   .arg(QDir::toNativeSeparators(written->manifest));
+                   .arg(QDir::toNativeSeparators(written->manifest))
+                   .arg(o.secondRequests ? SecondRequestLetters::mark() : QStringLiteral("询证函"));
         out.flush();
         return Success;
     }
 
-    const QString title = (letters ? QStringLiteral("询证函") : QStringLiteral("信封")) + u'（'
-                          + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
+    const QString what = o.secondRequests ? SecondRequestLetters::mark()
+                         : letters        ? QStringLiteral("询证函")
+                                          : QStringLiteral("信封");
+    const QString title =
+        what + u'（' + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
     const Result<int> pages = SheetOutput::write(sheet, outPath, title);
     if (!pages)
         return fail(pages.errorText());
+    if (recording) {
+        const Result<QString> recorded = recordSecond(*opened, o, secondLetters);
+        if (!recorded)
+            return fail(recorded.errorText());
+        out << *recorded;
+    }
 
     const QString pagesText = *pages > 0 ? QStringLiteral("，共 %1 页").arg(*pages) : QString();
     out << QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
                .arg(*r)
                .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
-               .arg(letters ? QStringLiteral("询证函") : QStringLiteral("信封"))
+               .arg(what)
                .arg(kindName(o.kind))
                .arg(pagesText)
                .arg(QDir::toNativeSeparators(outPath));

@@ -2,6 +2,7 @@
 
 #include "letters/LetterKind.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ class Sheet;
 //
 //   tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
 //   tavohz-cli letters   ACCOUNT.cfz --kind receivable|bank --split-to FOLDER [--with-envelopes] [--template FILE.ss6]
+//   tavohz-cli letters   ACCOUNT.cfz --kind … (--out FILE | --split-to FOLDER) --second-requests
+//                        [--record DATE [--send-method TEXT]]
 //   tavohz-cli envelopes ACCOUNT.cfz --kind receivable|bank --out FILE.pdf [--template FILE.ss6]
 class LettersCli
 {
@@ -32,6 +35,10 @@ public:
         QString splitTo; // letters only: one PDF per letter into this folder instead of out
         bool withEnvelopes = false; // with splitTo: each letter's envelope beside it
         QString templatePath; // empty: the program folder's template
+        // letters only: the second requests of the letters sent and not answered
+        bool secondRequests = false;
+        QDate recordDate;     // with secondRequests: the second sending to record (valid: record it)
+        QString sendMethod;   // and how it went out
         bool help = false;
     };
 

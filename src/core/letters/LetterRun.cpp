@@ -61,7 +61,8 @@ void note(std::vector<LetterRun::Letter> *made, const MergeMaps &maps)
         made->push_back({maps.MergeText(QStringLiteral("{发函编号}")), maps.MergeText(QStringLiteral("{客户名称}"))});
 }
 
-RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters)
+RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters,
+                            const LetterRun::Filter *filter)
 {
     LetterFitting fitting(block.sheet());
     Recordset rs = db.openRecordset(LetterRun::counterpartyQuery());
@@ -73,6 +74,8 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps,
         const Result<> filled = RunSteps::fillRecord(fields, rs, maps);
         if (!filled)
             return RunResult::failure(filled.errorText());
+        if (filter && !(*filter)(rs.value(0).toLongLong(), maps.record()))
+            continue;
         const bool firstLetter = block.rowsInUse() == block.templateRows();
         const Result<> appended = block.appendCopy(0, maps);
         if (!appended)
@@ -89,7 +92,8 @@ RunResult runCounterparties(TemplateBlock &block, Database &db, MergeMaps &maps,
     return made;
 }
 
-RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters)
+RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps, std::vector<LetterRun::Letter> *letters,
+                   const LetterRun::Filter *filter)
 {
     // One read transaction for the run: every bank's letter reads the
     // account set as it stood at the start, and the many small queries do
@@ -117,8 +121,11 @@ RunResult runBanks(TemplateBlock &block, Database &db, MergeMaps &maps, std::vec
             idColumn = banks.fieldIndex(QStringLiteral("ClientID"));
         }
         maps.record().clear();
-        lines.select(banks.value(idColumn).toLongLong());
+        const qint64 bankId = banks.value(idColumn).toLongLong();
         bankFields.fill(maps.record(), banks, n);
+        if (filter && !(*filter)(bankId, maps.record()))
+            continue;
+        lines.select(bankId);
         const QString heading = maps.MergeText(bankHeading());
 
         const bool firstLetter = block.rowsInUse() == block.templateRows();
@@ -161,7 +168,7 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps)
 {
     try {
-        return generate(kind, sheet, maxRowLetter, db, maps, nullptr);
+        return generate(kind, sheet, maxRowLetter, db, maps, nullptr, nullptr);
     } catch (const std::bad_alloc &) {
         return outOfMemoryFailure();
     }
@@ -172,14 +179,25 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 {
     made.clear();
     try {
-        return generate(kind, sheet, maxRowLetter, db, maps, &made);
+        return generate(kind, sheet, maxRowLetter, db, maps, &made, nullptr);
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryFailure();
+    }
+}
+
+RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                               std::vector<Letter> &made, const Filter &filter)
+{
+    made.clear();
+    try {
+        return generate(kind, sheet, maxRowLetter, db, maps, &made, &filter);
     } catch (const std::bad_alloc &) {
         return outOfMemoryFailure();
     }
 }
 
 RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
-                              std::vector<Letter> *made)
+                              std::vector<Letter> *made, const Filter *filter)
 {
     maps.engagement().clear();
     if (maxRowLetter < 1)
@@ -190,8 +208,8 @@ RunResult LetterRun::generate(LetterKind kind, Sheet &sheet, int maxRowLetter, D
     if (!begun)
         return RunResult::failure(begun.errorText());
 
-    const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps, made)
-                                                     : runCounterparties(block, db, maps, made);
+    const RunResult run = kind == LetterKind::Bank ? runBanks(block, db, maps, made, filter)
+                                                     : runCounterparties(block, db, maps, made, filter);
     if (!run)
         return run;
 

@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class Database;
+class MergeMap;
 class MergeMaps;
 class Sheet;
 
@@ -46,6 +48,15 @@ public:
     static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
                                std::vector<Letter> &made);
 
+    // Chooses the letters of a run and adds values of their own: called with
+    // each letter's key (the ARAP key of the balance, or the bank's ClientID)
+    // and its record values once filled; false leaves the letter out. A left
+    // out bank still counts for the numbering, so every letter made keeps the
+    // number it has in the full run.
+    using Filter = std::function<bool(qint64 key, MergeMap &record)>;
+    static RunResult Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
+                               std::vector<Letter> &made, const Filter &filter);
+
     // The record queries.
     static QString counterpartyQuery();
     // The banks with a line to confirm (deposits, loans, items 3 to 14 as far
@@ -54,5 +65,5 @@ public:
 
 private:
     static RunResult generate(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
-                              std::vector<Letter> *made);
+                              std::vector<Letter> *made, const Filter *filter);
 };

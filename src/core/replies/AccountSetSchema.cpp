@@ -43,6 +43,12 @@ bool hasReplyTable(Database &db)
     return db.isOpen() && hasTable(db, QString::fromLatin1(ReplyTable::Name));
 }
 
+bool hasSecondRequests(Database &db)
+{
+    return hasReplyTable(db)
+           && hasColumn(db, QString::fromLatin1(ReplyTable::Name), QString::fromLatin1(ReplyTable::SecondDate));
+}
+
 static Result<> raiseVersion(Database &db)
 {
     if (userVersion(db) >= CurrentVersion)
@@ -54,19 +60,26 @@ Result<bool> ensureReplyTable(Database &db)
 {
     if (!db.isOpen())
         return Failure{QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed};
-    if (hasReplyTable(db))
+    const bool needTable = !hasReplyTable(db);
+    if (!needTable && hasSecondRequests(db))
         return false;
     if (db.isReadOnly())
         return Failure{QStringLiteral("帐套以只读方式打开，无法添加回函情况表。"), DbError::NotUpdatable};
 
-    // Any failure below leaves the account set as it was.
+    // Any failure below leaves the account set as it was. A reply table kept
+    // from before the second requests gets their fields, every row kept.
+    // An account set without header texts shows the field names; it gets none.
+    const bool captions = hasTable(db, QStringLiteral("FieldProperty"));
     Database::Savepoint savepoint(db, SavepointName);
     Result<> r = savepoint.begun();
-    if (r)
+    if (r && needTable)
         r = db.executeScript(QByteArray(AccountSetScripts::Reply));
-    // An account set without header texts shows the field names; it gets none.
-    if (r && hasTable(db, QStringLiteral("FieldProperty")))
+    if (r && needTable && captions)
         r = db.executeScript(QByteArray(AccountSetScripts::ReplyCaptions));
+    if (r)
+        r = db.executeScript(QByteArray(AccountSetScripts::ReplySecond));
+    if (r && captions)
+        r = db.executeScript(QByteArray(AccountSetScripts::ReplySecondCaptions));
     if (r && hasBankItems(db))
         r = raiseVersion(db);
     if (r)

@@ -18,7 +18,8 @@ namespace AccountSetSchema {
 inline constexpr int CurrentVersion = AccountSetScripts::Version;
 
 // Adds the reply table (with its index and header texts) when the account set
-// has none, in one transaction: either all of it is there afterwards or
+// has none, and the fields of the second requests when its table lacks them,
+// in one transaction: either all of it is there afterwards or
 // nothing changed; the result tells whether it was added now. An account
 // set opened read-only, or a file that cannot be written, is left as it is
 // and reported as a failure; the program works on without the table.
@@ -26,6 +27,9 @@ Result<bool> ensureReplyTable(Database &db);
 
 // Whether the account set has the reply table.
 bool hasReplyTable(Database &db);
+// Whether its reply table keeps the second requests (an older one does not
+// until ensureReplyTable adds their fields).
+bool hasSecondRequests(Database &db);
 
 // Adds what the standard bank letter needs and the account set lacks: the
 // tables of items 3 to 14 (with their indexes and header texts) and the

@@ -27,7 +27,7 @@ int reportWidth(int col)
 {
     switch (col) {
     case ColNo: return 520;
-    case ColName: return 1700;
+    case ColName: return 1600;
     case ColStatus: return 900;
     case ColBook1:
     case ColBook2:
@@ -36,19 +36,20 @@ int reportWidth(int col)
     case ColDiff1:
     case ColDiff2: return 1100;
     case ColSendDate:
+    case ColSecondDate: // the whole second request: date, way and tracking number
     case ColReplyDate: return 960;
     case ColSendMethod:
     case ColReplyMethod: return 720;
-    case ColTrackingNo: return 1200;
+    case ColTrackingNo: return 1100;
     case ColReplied:
     case ColAgreed: return 480;
     case ColDiffReason:
-    case ColAltProcedure: return 1300;
-    case ColConclusion: return 1000;
+    case ColAltProcedure: return 1100;
+    case ColConclusion: return 880;
     case ColPreparer:
     case ColReviewer: return 560;
     case ColForeign: return 1100;
-    case ColNote: return 1000;
+    case ColNote: return 880;
     default: return 900;
     }
 }
@@ -71,6 +72,13 @@ QString cellText(const ControlRow &r, int col)
     case ColSendDate: return r.sendDate;
     case ColSendMethod: return r.sendMethod;
     case ColTrackingNo: return r.trackingNo;
+    case ColSecondDate: {
+        QStringList parts;
+        for (const QString &part : {r.secondDate, r.secondMethod, r.secondTrackingNo})
+            if (!part.trimmed().isEmpty())
+                parts << part.trimmed();
+        return parts.join(u' ');
+    }
     case ColReplied: return r.replied ? QStringLiteral("是") : QStringLiteral("否");
     case ColReplyDate: return r.replyDate;
     case ColReplyMethod: return r.replyMethod;
@@ -132,7 +140,7 @@ const QList<int> &reportColumns(LetterKind kind)
     static const auto columns = [](bool bank) {
         QList<int> out;
         for (int c = ColNo; c <= ColumnCount; ++c)
-            if (c != ColForeign || bank)
+            if ((c != ColForeign || bank) && c != ColSecondMethod && c != ColSecondTrackingNo)
                 out.append(c);
         return out;
     };
@@ -177,7 +185,8 @@ void build(Sheet &sheet, LetterKind kind, const QList<ControlRow> &rows, const C
     // The table.
     int headerLines = 1;
     for (int i = 0; i < n; ++i) {
-        const QString text = header(kind, cols.at(i));
+        // The second request prints in one column, its date, way and number together.
+        const QString text = cols.at(i) == ColSecondDate ? QStringLiteral("第二次询证") : header(kind, cols.at(i));
         out.setCellText(i + 1, HeaderRow, text);
         headerLines = std::max(headerLines, lineCount(text, reportWidth(cols.at(i)), true));
     }

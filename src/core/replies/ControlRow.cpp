@@ -60,15 +60,22 @@ QString ControlRow::status() const
         return hasDifference() ? QStringLiteral("回函不符") : QStringLiteral("回函相符");
     if (!blank(altProcedure))
         return QStringLiteral("未回函·已替代");
+    if (hasSecondRequest())
+        return QStringLiteral("已第二次询证");
     if (!blank(sendDate) || !blank(sendMethod) || !blank(trackingNo))
         return QStringLiteral("已发函");
     return QStringLiteral("待发函");
 }
 
+bool ControlRow::hasSecondRequest() const
+{
+    return !blank(secondDate) || !blank(secondMethod) || !blank(secondTrackingNo);
+}
+
 bool ControlRow::hasReplyData() const
 {
     return replied || agreed || confirmed1 || confirmed2 || !blank(sendDate) || !blank(sendMethod)
-           || !blank(trackingNo) || !blank(replyDate) || !blank(replyMethod) || !blank(diffReason)
+           || !blank(trackingNo) || hasSecondRequest() || !blank(replyDate) || !blank(replyMethod) || !blank(diffReason)
            || !blank(altProcedure) || !blank(conclusion) || !blank(preparer) || !blank(reviewer) || !blank(note);
 }
 

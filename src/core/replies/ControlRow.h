@@ -29,6 +29,10 @@ struct ControlRow
     QString sendDate;
     QString sendMethod;
     QString trackingNo;
+    // The second request (第二次询证) of a letter not answered.
+    QString secondDate;
+    QString secondMethod;
+    QString secondTrackingNo;
     bool replied = false;
     QString replyDate;
     QString replyMethod;
@@ -64,9 +68,13 @@ struct ControlRow
     void setForeignText(const QString &text);
 
     // The state of the letter in words (the sheet's 状态 column):
-    // "已取消发函", "回函相符", "回函不符", "未回函·已替代", "已发函", "待发函".
+    // "已取消发函", "回函相符", "回函不符", "未回函·已替代", "已第二次询证",
+    // "已发函", "待发函".
     QString status() const;
     static QString cancelledText() { return QStringLiteral("已取消发函"); }
+
+    // A second request has gone out (its date, method or tracking number is kept).
+    bool hasSecondRequest() const;
 
     // Nothing typed for the letter yet (a reply row would hold only the letter).
     bool hasReplyData() const;

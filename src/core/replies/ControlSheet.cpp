@@ -43,6 +43,10 @@ void takeReply(const Recordset &rs, ControlRow *row)
     row->sendDate = dateText(rs.value(QString::fromLatin1(SendDate)));
     row->sendMethod = rs.text(QString::fromLatin1(SendMethod));
     row->trackingNo = rs.text(QString::fromLatin1(TrackingNo));
+    // An older table (read-only, not brought up to date) has no second request.
+    row->secondDate = dateText(rs.value(QString::fromLatin1(SecondDate)));
+    row->secondMethod = rs.text(QString::fromLatin1(SecondMethod));
+    row->secondTrackingNo = rs.text(QString::fromLatin1(SecondTrackingNo));
     row->replied = rs.value(QString::fromLatin1(Replied)).toBool();
     row->replyDate = dateText(rs.value(QString::fromLatin1(ReplyDate)));
     row->replyMethod = rs.text(QString::fromLatin1(ReplyMethod));

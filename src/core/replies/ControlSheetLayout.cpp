@@ -37,6 +37,9 @@ const ColumnDef specs[] = {
     {ColSendDate, u"发函日期", nullptr, ReplyTable::SendDate, 1150, 0},
     {ColSendMethod, u"发函方式", nullptr, ReplyTable::SendMethod, 980, 20},
     {ColTrackingNo, u"快递单号", nullptr, ReplyTable::TrackingNo, 1500, 50},
+    {ColSecondDate, u"第二次发函日期", nullptr, ReplyTable::SecondDate, 1400, 0},
+    {ColSecondMethod, u"第二次发函方式", nullptr, ReplyTable::SecondMethod, 1400, 20},
+    {ColSecondTrackingNo, u"第二次快递单号", nullptr, ReplyTable::SecondTrackingNo, 1500, 50},
     {ColReplied, u"是否回函", nullptr, ReplyTable::Replied, 860, 0},
     {ColReplyDate, u"回函日期", nullptr, ReplyTable::ReplyDate, 1150, 0},
     {ColReplyMethod, u"回函方式", nullptr, ReplyTable::ReplyMethod, 980, 20},
@@ -123,7 +126,7 @@ bool isAmount(int col)
 
 bool isDate(int col)
 {
-    return col == ColSendDate || col == ColReplyDate;
+    return col == ColSendDate || col == ColSecondDate || col == ColReplyDate;
 }
 
 bool isCheck(int col)
@@ -187,6 +190,9 @@ void writeRow(Sheet &sheet, int row, const ControlRow &line)
     sheet.setCellText(ColSendDate, row, line.sendDate);
     sheet.setCellText(ColSendMethod, row, line.sendMethod);
     sheet.setCellText(ColTrackingNo, row, line.trackingNo);
+    sheet.setCellText(ColSecondDate, row, line.secondDate);
+    sheet.setCellText(ColSecondMethod, row, line.secondMethod);
+    sheet.setCellText(ColSecondTrackingNo, row, line.secondTrackingNo);
     sheet.setCellText(ColReplied, row, check(line.replied));
     sheet.setCellText(ColReplyDate, row, line.replyDate);
     sheet.setCellText(ColReplyMethod, row, line.replyMethod);
@@ -231,6 +237,9 @@ ControlRow readRow(const Sheet &sheet, int row)
     line.sendDate = sheet.cellText(ColSendDate, row);
     line.sendMethod = sheet.cellText(ColSendMethod, row);
     line.trackingNo = sheet.cellText(ColTrackingNo, row);
+    line.secondDate = sheet.cellText(ColSecondDate, row);
+    line.secondMethod = sheet.cellText(ColSecondMethod, row);
+    line.secondTrackingNo = sheet.cellText(ColSecondTrackingNo, row);
     line.replied = checked(sheet, ColReplied, row);
     line.replyDate = sheet.cellText(ColReplyDate, row);
     line.replyMethod = sheet.cellText(ColReplyMethod, row);

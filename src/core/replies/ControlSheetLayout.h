@@ -31,6 +31,9 @@ enum Column : int {
     ColSendDate,
     ColSendMethod,
     ColTrackingNo,
+    ColSecondDate, // the second request of a letter not answered
+    ColSecondMethod,
+    ColSecondTrackingNo,
     ColReplied,
     ColReplyDate,
     ColReplyMethod,

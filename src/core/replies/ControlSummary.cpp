@@ -52,6 +52,11 @@ ControlSummary ControlSummary::of(const QList<ControlRow> &rows)
             if (row.replied)
                 total.repliesAmount += it.value();
         }
+        if (row.hasSecondRequest()) {
+            ++s.secondRequests;
+            if (row.replied)
+                ++s.secondReplies;
+        }
         if (row.replied) {
             ++s.replies;
             s.repliesAmount += row.letterAmount();
@@ -103,6 +108,8 @@ QStringList ControlSummary::lines(LetterKind kind) const
     out << QStringLiteral("差异合计：%1 %2，%3 %4（回函不符 %5 封）")
                .arg(first, amountText(difference1), second, amountText(difference2))
                .arg(withDifference);
+    if (secondRequests > 0)
+        out << QStringLiteral("第二次询证 %1 封，其中已回函 %2 封").arg(secondRequests).arg(secondReplies);
     QString missing = QStringLiteral("未回函且未执行替代程序：%1 封").arg(unanswered.size());
     if (!unanswered.isEmpty())
         missing += QStringLiteral("（") + unanswered.join(QStringLiteral("、")) + QStringLiteral("）");

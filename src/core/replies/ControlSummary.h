@@ -21,6 +21,8 @@ struct ControlSummary
     double difference1 = 0.0;   // total difference of the first amount (receivable / deposits)
     double difference2 = 0.0;   // of the second (payable / loans)
     int withDifference = 0;     // replies that disagree
+    int secondRequests = 0;     // letters sent a second time (第二次询证)
+    int secondReplies = 0;      // of those, replies received
     QStringList unanswered;     // numbers of letters without reply and without alternative procedure
     int cancelled = 0;          // lines kept for letters no longer made
 

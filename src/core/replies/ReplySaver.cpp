@@ -178,7 +178,7 @@ GridSaveResult ReplySaver::save(Sheet &sheet)
         out.result = Result<>::failure(QStringLiteral("没有打开的帐套。"), DbError::DatabaseClosed);
         return out;
     }
-    if (!AccountSetSchema::hasReplyTable(*m_db)) {
+    if (!AccountSetSchema::hasSecondRequests(*m_db)) {
         // An account set opened before the table could be added: try once more.
         if (!AccountSetSchema::ensureReplyTable(*m_db)) {
             out.result = Result<>::failure(noTableText(), DbError::TableNotFound);

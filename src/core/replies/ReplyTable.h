@@ -38,5 +38,10 @@ inline constexpr char Conclusion[] = "Conclusion";
 inline constexpr char Preparer[] = "Preparer";
 inline constexpr char Reviewer[] = "Reviewer";
 inline constexpr char Note[] = "Note";
+// The second request of a letter not answered (added after the first release
+// of the table).
+inline constexpr char SecondDate[] = "SecondDate";
+inline constexpr char SecondMethod[] = "SecondMethod";
+inline constexpr char SecondTrackingNo[] = "SecondTrackingNo";
 
 } // namespace ReplyTable

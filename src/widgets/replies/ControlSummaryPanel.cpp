@@ -44,6 +44,7 @@ ControlSummaryPanel::ControlSummaryPanel(LetterKind kind, QWidget *parent) : QFr
                               bank ? QStringLiteral("借款差异合计") : QStringLiteral("应付款差异合计"));
     m_unanswered = addFigure(QStringLiteral("lblUnanswered"), QStringLiteral("未回函且未执行替代程序"));
     m_unanswered->setWordWrap(false);
+    m_second = addFigure(QStringLiteral("lblSecond"), QStringLiteral("第二次询证"));
     row->addStretch(1);
     m_cancelled = new QLabel(this);
     m_cancelled->setObjectName(QStringLiteral("lblCancelled"));
@@ -109,6 +110,8 @@ void ControlSummaryPanel::setSummary(const ControlSummary &s)
     m_unanswered->setToolTip(s.unanswered.join(QStringLiteral("、")));
     m_unanswered->setStyleSheet(s.unanswered.isEmpty() ? QString()
                                                        : QStringLiteral("color: %1;").arg(colorName(AlertTextBgr)));
+    m_second->setText(QStringLiteral("%1 封（已回函 %2 封）").arg(s.secondRequests).arg(s.secondReplies));
+    m_second->parentWidget()->setVisible(s.secondRequests > 0);
     m_cancelled->setText(s.cancelled > 0 ? QStringLiteral("另有已取消发函的回函记录 %1 条").arg(s.cancelled)
                                          : QString());
 }

@@ -20,7 +20,7 @@ public:
     const ControlSummary &summary() const { return m_summary; }
     // The value shown for a figure, by its object name ("lblLetters",
     // "lblReplies", "lblRateByCount", "lblRateByAmount", "lblDifference1",
-    // "lblDifference2", "lblUnanswered").
+    // "lblDifference2", "lblUnanswered", "lblSecond").
     QString valueText(const QString &objectName) const;
 
 private:
@@ -37,5 +37,6 @@ private:
     QLabel *m_unanswered = nullptr;
     QLabel *m_rateByAmountCaption = nullptr;
     QLabel *m_foreign = nullptr; // rates by amount of the other currencies, each apart
+    QLabel *m_second = nullptr; // second requests sent, and of those answered; shown once there are any
     QLabel *m_cancelled = nullptr;
 };

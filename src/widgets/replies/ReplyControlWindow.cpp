@@ -45,7 +45,9 @@ ReplyControlWindow::ReplyControlWindow(LetterKind kind, QWidget *parent)
     cmdPreview = addButton(QStringLiteral("cmdPreview"), QStringLiteral("打印预览(&V)"), 1300, 405);
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), 945, 405);
     connect(cmdPreview, &QPushButton::clicked, this, [this] { Execute(QStringLiteral("PrintPreview")); });
+    cmdSecond = addButton(QStringLiteral("cmdSecond"), QStringLiteral("第二次询证(&2)..."), 1700, 405);
     connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteActiveRow(); });
+    connect(cmdSecond, &QPushButton::clicked, this, [this] { cmdSecond_Click(); });
 
     m_summary = new ControlSummaryPanel(kind, this);
 

@@ -3,6 +3,13 @@
 #include "data/RecordGridWindow.h"
 #include "grid/Sheet.h"
 #include "letters/LetterKind.h"
+#include "letters/LetterRun.h"
+
+#include <QSet>
+
+#include <vector>
+
+class MergeMaps;
 
 class ControlSummaryPanel;
 
@@ -49,6 +56,12 @@ public:
 
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdPreview = nullptr;
+    QPushButton *cmdSecond = nullptr;
+
+    // "第二次询证": the second requests of the letters not answered (or of
+    // the letters of the selected rows), to the preview or to PDF files, and
+    // their sending recorded in the sheet and saved.
+    void cmdSecond_Click();
 
 protected:
     ReplyControlWindow(LetterKind kind, QWidget *parent = nullptr);
@@ -63,6 +76,12 @@ protected:
 
 private:
     void layoutSummary();
+    // The letter keys of the selected rows when more than one row is selected.
+    QSet<qint64> selectedLetters() const;
+    // The generated second requests written where the user chose; false
+    // when nothing was written (cancelled, or a failure the user was told of).
+    bool writeSecondRequests(int output, Sheet &letters, int templateRows,
+                             const std::vector<LetterRun::Letter> &made, const MergeMaps &maps);
     void scheduleSummary();
 
     LetterKind m_kind;

@@ -1,0 +1,88 @@
+#include "replies/SecondRequestLetters.h"
+
+#include "grid/Sheet.h"
+#include "letters/MergeMap.h"
+#include "letters/MergeMaps.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MarkRowTwips = 560;
+constexpr int ReminderRowTwips = 620; // two lines; the run grows it to its text
+
+} // namespace
+
+QString SecondRequestLetters::reminderText(LetterKind kind)
+{
+    const QString you = kind == LetterKind::Bank ? QStringLiteral("贵行") : QStringLiteral("贵公司");
+    return QStringLiteral("　　本公司已于{%1}向%2寄发询证函（编号：{发函编号}），至今尚未收到回函。"
+                          "现再次函证，烦请核对下列信息后尽快将回函直接寄至{事务所名称}；如已寄出，请不必重复回函。")
+        .arg(firstDateField(), you);
+}
+
+QString SecondRequestLetters::letterDate(const QString &stored)
+{
+    const QDate d = QDate::fromString(stored.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return stored.trimmed();
+    return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+int SecondRequestLetters::markTemplate(Sheet &sheet, int templateRows, LetterKind kind)
+{
+    const int lastCol = std::max({1, sheet.lastUsedColumn(true), sheet.lastUsedColumn(false)});
+    const int added = 2;
+    sheet.setRowCount(sheet.rowCount() + added);
+    sheet.insertRows(1, added);
+
+    const SheetRange markRow(1, 1, lastCol, 1);
+    sheet.setRowHeight(1, MarkRowTwips);
+    sheet.modifyStyle(markRow, [](SheetStyle &s) {
+        s.fontName = QStringLiteral("黑体");
+        s.fontSize = 16;
+        s.bold = true;
+        s.hAlign = HAlign::Center;
+        s.vAlign = VAlign::Center;
+        s.wordWrap = false;
+    });
+    if (lastCol > 1)
+        sheet.addCellSpan(1, 1, lastCol, 1);
+    sheet.setCellText(1, 1, mark());
+
+    const SheetRange reminderRow(1, 2, lastCol, 2);
+    sheet.setRowHeight(2, ReminderRowTwips);
+    sheet.modifyStyle(reminderRow, [](SheetStyle &s) {
+        s.fontName = QStringLiteral("宋体");
+        s.fontSize = 12;
+        s.bold = false;
+        s.hAlign = HAlign::Left;
+        s.vAlign = VAlign::Top;
+        s.wordWrap = true;
+    });
+    if (lastCol > 1)
+        sheet.addCellSpan(1, 2, lastCol, 1);
+    sheet.setCellText(1, 2, reminderText(kind));
+    return templateRows + added;
+}
+
+RunResult SecondRequestLetters::generate(LetterKind kind, Sheet &sheet, int &templateRows, Database &db,
+                                         const QList<ControlRow> &letters, MergeMaps &maps,
+                                         std::vector<LetterRun::Letter> &made)
+{
+    QHash<qint64, QString> firstDates;
+    for (const ControlRow &row : letters)
+        firstDates.insert(row.letterId, letterDate(row.sendDate));
+    templateRows = markTemplate(sheet, templateRows, kind);
+    const QString field = firstDateField();
+    return LetterRun::Generate1(kind, sheet, templateRows, db, maps, made, [&](qint64 key, MergeMap &record) {
+        const auto it = firstDates.constFind(key);
+        if (it == firstDates.constEnd())
+            return false;
+        record.add(field, *it);
+        return true;
+    });
+}
