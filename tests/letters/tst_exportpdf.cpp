@@ -402,6 +402,24 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("a plain file"));
     }
 
+    // A sheet with nothing to print says so before any file is asked for.
+    void nothingToPrint()
+    {
+        QVERIFY(gDatabase->executeScript("DELETE FROM ARAP; DELETE FROM Client;"));
+        ScriptedDialogsGuard guard;
+        app->SetCustomerData();
+        frmWLInput *w = main()->findChildWindow<frmWLInput>();
+        QVERIFY(w);
+        QCOMPARE(w->spdData->sheet().rowCount(), 0);
+        guard.dialogs.shown.clear();
+        exportThroughMenu(guard.dialogs, out.filePath(QStringLiteral("empty.pdf")));
+        QCOMPARE(guard.dialogs.fileRequests.size(), 0);
+        QCOMPARE(guard.dialogs.shown.size(), 1);
+        QCOMPARE(guard.dialogs.shown[0].text, QStringLiteral("工作表中没有可打印的内容。"));
+        QCOMPARE(guard.dialogs.shown[0].icon, Dialogs::Icon::Information);
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("empty.pdf"))));
+    }
+
     // A cancelled file dialog: nothing written, nothing shown.
     void cancelled()
     {
