@@ -63,6 +63,7 @@ private slots:
         route("toolCloseAll", {"CloseDatabase"});
         command("toolPrint", "Print");
         command("toolPrintPreview", "PrintPreview");
+        command("toolExportPdf", "ExportPdf");
         command("toolUndo", "Undo");
         command("toolCut", "Cut");
         command("toolCopy", "Copy");

@@ -104,8 +104,8 @@ private slots:
                                  << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi结转下年帐套(J)=结转下年帐套(&J)…",
                                                 "mi打开帐套(O)=打开帐套(&O)..", "Tool195=最近使用", "-", "toolSave=保存(&S)", "toolSaveAs=另存为(&A)...",
                                                 "-", "mi关闭表=关闭", "toolCloseAll=全部关闭(&E)", "-",
-                                                "toolPrint=打印(&P)...", "toolPrintPreview=打印预览(&V)", "-",
-                                                "toolExit=退出(&X)"};
+                                                "toolPrint=打印(&P)...", "toolPrintPreview=打印预览(&V)",
+                                                "toolExportPdf=导出PDF(&D)...", "-", "toolExit=退出(&X)"};
         QTest::newRow("PopFileNoOpen") << "PopFileNoOpen"
                                        << QStringList{"mi新建帐套(N)=新建帐套(&N)", "mi结转下年帐套(J)=结转下年帐套(&J)…",
                                                       "mi打开帐套(O)=打开帐套(&O)..", "-",

@@ -5,7 +5,7 @@
 
 // The protocol every document child window of the main window speaks: the
 // shell forwards one of the command strings ("Save", "SaveAs", "Delete",
-// "Print", "PrintPreview", "Undo", "Cut", "Copy", "Paste", "Clear",
+// "Print", "PrintPreview", "ExportPdf", "Undo", "Cut", "Copy", "Paste", "Clear",
 // "SelectAll", "SelectAllCheck", "SelectCheckReverse") and ignores the result.
 class ChildWindow
 {

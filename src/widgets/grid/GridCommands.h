@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
 class Sheet;
 
 // The printing and export side of the grid commands ("Print", "PrintPreview",
-// "SaveAs"), shared by every grid window. Each works on the sheet a window
+// "SaveAs", "ExportPdf"), shared by every grid window. Each works on the sheet a window
 // shows; parent owns the dialogs.
 namespace GridCommands {
 
@@ -23,5 +25,10 @@ using PrintGate = std::function<bool(QWidget *parent)>;
 void PrintPreview(Sheet &sheet, QWidget *parent, const PrintGate &gate);
 // The save-as/export dialog "另存/导出" on the sheet.
 void SaveAs(Sheet &sheet, QWidget *parent);
+// "导出PDF": the printed pages of the sheet straight into a PDF file, with the
+// sheet's own page settings on the paper the preview shows, no print dialog.
+// The file name is asked for, starting on title (the window's) with ".pdf";
+// a file that cannot be written is reported and an earlier one left as it was.
+void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title = QString());
 
 } // namespace GridCommands

@@ -4,11 +4,16 @@
 #include "base/WaitCursor.h"
 #include "grid/export/SheetExporter.h"
 #include "grid/GridCommands.h"
+#include "grid/PageLayout.h"
+#include "grid/Sheet.h"
+#include "grid/SheetPrinter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QWidget>
 
 namespace GridCommands {
 
@@ -18,6 +23,33 @@ WaitWindowHook &waitWindow()
 {
     static WaitWindowHook hook;
     return hook;
+}
+
+// The folder of the last PDF exported in this run, where the next export
+// starts; empty until then.
+QString &lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The file name offered for a window's PDF: its title, with the characters
+// that no file system takes in a name put as "_".
+QString pdfBaseName(QString title)
+{
+    title.remove(QStringLiteral("[*]"));
+    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
+    title.replace(unfit, QStringLiteral("_"));
+    title = title.trimmed();
+    return title.isEmpty() ? QStringLiteral("未命名") : title;
+}
+
+bool confirmReplace(QWidget *parent, const QString &fileName)
+{
+    return Dialogs::show(parent,
+                         QStringLiteral("“") + QDir::toNativeSeparators(fileName) + QStringLiteral("”已经存在。\n要替换它吗?"),
+                         Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 
@@ -80,11 +112,7 @@ void SaveAs(Sheet &sheet, QWidget *parent)
     const QString fileName = exportFileName(typed, int(index));
     // The dialog asked about replacing the name as typed; a file under the
     // name it became is not replaced without a question either.
-    if (fileName != typed && QFileInfo::exists(fileName)
-        && Dialogs::show(parent,
-                         QStringLiteral("“") + QDir::toNativeSeparators(fileName) + QStringLiteral("”已经存在。\n要替换它吗?"),
-                         Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No)
-               != QMessageBox::Yes)
+    if (fileName != typed && QFileInfo::exists(fileName) && !confirmReplace(parent, fileName))
         return;
     const auto exporter = SheetExporter::create(ExportFormat(index));
     Result<> written;
@@ -96,6 +124,50 @@ void SaveAs(Sheet &sheet, QWidget *parent)
         Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
         return;
     }
+    if (waitWindow())
+        waitWindow()(QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(fileName) + u'.', 3000);
+}
+
+void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title)
+{
+    // The pages are those of the preview: the sheet's own settings on the
+    // paper it prints on.
+    const SheetPrintSettings settings = sheet.printSettings();
+    const QPageSize paper = SheetPrinter::paperFor(settings);
+    if (PageLayout(sheet, settings, paper).isEmpty()) {
+        Dialogs::show(parent, QStringLiteral("工作表中没有可打印的内容。"), Dialogs::Icon::Information);
+        return;
+    }
+
+    const QString name = pdfBaseName(title.isEmpty() && parent ? parent->windowTitle() : title);
+    const QString offered = name + QStringLiteral(".pdf");
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("导出PDF");
+    request.filter = QStringLiteral("PDF 文件 (*.pdf)");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.directory = lastPdfFolder().isEmpty() ? offered : QDir(lastPdfFolder()).filePath(offered);
+    request.confirmOverwrite = true;
+    const QString typed = Dialogs::instance().saveFile(parent, request);
+    if (typed.isEmpty())
+        return; // cancelled: nothing written, nothing shown
+
+    // A PDF file carries its extension, or a double click will not open it.
+    QString fileName = typed;
+    if (!QFileInfo(typed).fileName().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fileName += typed.endsWith(u'.') ? QStringLiteral("pdf") : QStringLiteral(".pdf");
+    if (fileName != typed && QFileInfo::exists(fileName) && !confirmReplace(parent, fileName))
+        return;
+
+    const Result<int> written = [&] {
+        const WaitCursor wait;
+        return SheetPrinter::writePdf(sheet, settings, paper, 1, 0, fileName, name, parent);
+    }();
+    if (!written) {
+        if (written.errorCode() != Failure::Cancelled)
+            Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
+        return;
+    }
+    lastPdfFolder() = QFileInfo(fileName).absolutePath();
     if (waitWindow())
         waitWindow()(QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(fileName) + u'.', 3000);
 }

@@ -178,23 +178,7 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
             if (file.isEmpty())
                 return false;
         }
-        SheetPdfWriter writer(sheet);
-        writer.setPaper(paper);
-        writer.setPrintSettings(settings);
-        writer.setPageRange(from, to);
-        writer.setTitle(printer.docName());
-        const int pages = PageLayout(sheet, settings, paper).pageCount();
-        const int total = (to > 0 ? std::min(to, pages) : pages) - from + 1;
-        std::unique_ptr<QProgressDialog> progress =
-            progressFor(total, QStringLiteral("正在生成PDF文件..."), parent);
-        if (progress) {
-            writer.setProgress([&progress](int done, int) {
-                progress->setValue(done);
-                return !progress->wasCanceled();
-            });
-        }
-        const Result<int> written = writer.write(file);
-        progress.reset();
+        const Result<int> written = writePdf(sheet, settings, paper, from, to, file, printer.docName(), parent);
         if (!written && written.errorCode() != Failure::Cancelled)
             Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
         if (written)
@@ -206,6 +190,26 @@ bool SheetPrinter::print(Sheet &sheet, QWidget *parent)
     if (!printed && printed.errorCode() != Failure::Cancelled)
         Dialogs::show(parent, printed.errorText(), Dialogs::Icon::Error);
     return printed.ok();
+}
+
+Result<int> SheetPrinter::writePdf(const Sheet &sheet, const SheetPrintSettings &settings, const QPageSize &paper,
+                                   int from, int to, const QString &fileName, const QString &title, QWidget *parent)
+{
+    SheetPdfWriter writer(sheet);
+    writer.setPaper(paper);
+    writer.setPrintSettings(settings);
+    writer.setPageRange(from, to);
+    writer.setTitle(title);
+    const int pages = PageLayout(sheet, settings, paper).pageCount();
+    const int total = (to > 0 ? std::min(to, pages) : pages) - std::max(from, 1) + 1;
+    std::unique_ptr<QProgressDialog> progress = progressFor(total, QStringLiteral("正在生成PDF文件..."), parent);
+    if (progress) {
+        writer.setProgress([&progress](int done, int) {
+            progress->setValue(done);
+            return !progress->wasCanceled();
+        });
+    }
+    return writer.write(fileName);
 }
 
 Result<> SheetPrinter::printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer,

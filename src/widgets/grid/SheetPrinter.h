@@ -45,4 +45,11 @@ public:
     // A cancel fails with Failure::Cancelled.
     static Result<> printPages(const Sheet &sheet, const SheetPrintSettings &settings, QPrinter &printer, int from,
                                int to, QWidget *parent);
+
+    // Writes pages from..to (from 1; 0 = the last) of the sheet into a PDF
+    // file on paper, with a progress dialog that can cancel for many pages.
+    // The file is replaced only when it is written whole. The pages written,
+    // or why not (a cancel fails with Failure::Cancelled); nothing is shown.
+    static Result<int> writePdf(const Sheet &sheet, const SheetPrintSettings &settings, const QPageSize &paper,
+                                int from, int to, const QString &fileName, const QString &title, QWidget *parent);
 };

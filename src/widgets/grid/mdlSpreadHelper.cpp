@@ -25,6 +25,17 @@ const ColumnInfo *findField(const QList<ColumnInfo> &fields, const QString &name
     return nullptr;
 }
 
+// The title of the window a grid sits in (the child window inside the main
+// window, whose own title is the program's).
+QString windowTitleOf(const QWidget &spread)
+{
+    for (const QWidget *w = &spread; w; w = w->parentWidget()) {
+        if (!w->windowTitle().isEmpty())
+            return w->windowTitle();
+    }
+    return {};
+}
+
 } // namespace
 
 void SpreadExecute(GridView &spread, bool &readOnly, const QString &sCmd, const QVariant &sPara)
@@ -55,6 +66,8 @@ void SpreadExecute(GridView &spread, bool &readOnly, const QString &sCmd, const 
         GridCommands::Print(spread.sheet(), parent);
     } else if (sCmd == QLatin1String("PrintPreview")) {
         GridCommands::PrintPreview(spread.sheet(), parent);
+    } else if (sCmd == QLatin1String("ExportPdf")) {
+        GridCommands::ExportPdf(spread.sheet(), parent, windowTitleOf(spread));
     }
     // "PrintExcel", "PageSetup", "Search", "Property" and every other text: nothing.
 }

@@ -38,6 +38,7 @@ namespace mdlSpreadHelper {
 //   "Save", "SaveAs"  the save-as/export dialog on the grid's sheet
 //   "Print"        prints the sheet
 //   "PrintPreview" the (modal) print preview of the sheet
+//   "ExportPdf"    the sheet's printed pages into a PDF file, no print dialog
 //   anything else ("Delete", "Refresh", "PrintExcel", "PageSetup", "Search",
 //   "Property", lower-case "print", ...): nothing.
 // sPara is not read. Nothing is reported; a failing step is skipped.

@@ -342,6 +342,8 @@ bool LetterWindow::Execute(const QString &sCmd, const QVariant &sPara)
     } else if (selectedTab() == LetterContentTab
                && (sCmd == QLatin1String("Print") || sCmd == QLatin1String("PrintPreview"))) {
         printLetters(sCmd == QLatin1String("PrintPreview"));
+    } else if (sCmd == QLatin1String("ExportPdf")) {
+        exportPdf();
     } else if (GridView *spread = visibleSpread()) {
         bool readOnly = false;
         mdlSpreadHelper::SpreadExecute(*spread, readOnly, sCmd, sPara);

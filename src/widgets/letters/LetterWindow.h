@@ -180,6 +180,8 @@ private:
     void cmdNext_Click();
     // "Print" and "PrintPreview" of the letters, each print asking first.
     void printLetters(bool preview);
+    // "ExportPdf" of the sheet shown; the letters ask first as a print does.
+    void exportPdf();
 
     int px(int twips) const;
     bool saveSheet(const Sheet &sheet, const QString &path);

@@ -14,6 +14,7 @@
 #include "letters/PrePrintCheckDialog.h"
 
 #include <QStringList>
+#include <QTabBar>
 
 namespace {
 
@@ -103,6 +104,27 @@ void LetterWindow::printLetters(bool preview)
         GridCommands::PrintPreview(letterSheet(), parent, gate);
     else if (gate(this))
         GridCommands::Print(letterSheet(), parent);
+    if (!held.empty())
+        showFindings(held);
+}
+
+void LetterWindow::exportPdf()
+{
+    GridView *spread = visibleSpread();
+    if (!spread)
+        return;
+    // The file is offered under the window's and the tab's names, so that the
+    // letters, the envelopes and the templates do not take each other's.
+    const QString title = windowTitle() + u'-' + TabStrip1->tabText(selectedTab() - 1);
+    if (selectedTab() != LetterContentTab) {
+        GridCommands::ExportPdf(spread->sheet(), spread->window(), title);
+        return;
+    }
+    // A PDF of the letters goes out as printed letters do: the same question
+    // first, and nothing written when it holds them back.
+    PrePrintFindings held;
+    if (letterPrintGoesAhead(this, held))
+        GridCommands::ExportPdf(letterSheet(), spread->window(), title);
     if (!held.empty())
         showFindings(held);
 }

@@ -146,6 +146,8 @@ bool ReplyControlWindow::Execute(const QString &sCmd, const QVariant &sPara)
         GridCommands::PrintPreview(reportSheet(), this);
     } else if (sCmd == QLatin1String("SaveAs")) {
         GridCommands::SaveAs(reportSheet(), this);
+    } else if (sCmd == QLatin1String("ExportPdf")) {
+        GridCommands::ExportPdf(reportSheet(), this);
     } else {
         RecordGridWindow::Execute(sCmd, sPara);
     }

@@ -139,6 +139,7 @@ QList<Band> makeLayout()
         sep(),
         withKeys(t("toolPrint", "打印(&P)..."), QKeySequence::Print),
         t("toolPrintPreview", "打印预览(&V)"),
+        t("toolExportPdf", "导出PDF(&D)...", "不经打印对话框，按页面设置直接存成PDF文件"),
         sep(),
         t("toolExit", "退出(&X)"),
     }});

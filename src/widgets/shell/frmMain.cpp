@@ -45,6 +45,7 @@ const std::pair<const char *, Route> Routes[] = {
      }},
     {"toolPrint", [](frmMain &, Application &a) { a.ExecuteCmd(QStringLiteral("Print")); }},
     {"toolPrintPreview", [](frmMain &, Application &a) { a.ExecuteCmd(QStringLiteral("PrintPreview")); }},
+    {"toolExportPdf", [](frmMain &, Application &a) { a.ExecuteCmd(QStringLiteral("ExportPdf")); }},
     {"mi层叠(C)", [](frmMain &m, Application &) { m.cascade(); }},
     {"mi横向平铺(H)", [](frmMain &m, Application &) { m.tileHorizontally(); }},
     {"mi纵向平铺(V)", [](frmMain &m, Application &) { m.tileVertically(); }},
