@@ -340,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSecondRequests)
+TAVO_TEST_MAIN(TestSecondRequests)
 #include "tst_secondrequests.moc"

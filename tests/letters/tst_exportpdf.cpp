@@ -230,7 +230,7 @@ private slots:
         // One file dialog, for PDF files, offering the window's name.
         QCOMPARE(guard.dialogs.fileRequests.size(), 1);
         const Dialogs::FileRequest &asked = guard.dialogs.fileRequests[0];
-        QCOMPARE(asked.filter, QStringLiteral("PDF 文件 (*.pdf)"));
+        QCOMPARE(asked.filter, QStringLiteral("PDF文件 (*.pdf)"));
         QCOMPARE(asked.defaultSuffix, QStringLiteral("pdf"));
         QVERIFY2(asked.directory.endsWith(title + QStringLiteral(".pdf")), qPrintable(asked.directory + " / " + title));
 

@@ -29,6 +29,7 @@ void SaveAs(Sheet &sheet, QWidget *parent);
 // sheet's own page settings on the paper the preview shows, no print dialog.
 // The file name is asked for, starting on title (the window's) with ".pdf";
 // a file that cannot be written is reported and an earlier one left as it was.
-void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title = QString());
+// True when the file was written.
+bool ExportPdf(Sheet &sheet, QWidget *parent, const QString &title = QString());
 
 } // namespace GridCommands

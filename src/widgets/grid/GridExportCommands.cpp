@@ -128,7 +128,7 @@ void SaveAs(Sheet &sheet, QWidget *parent)
         waitWindow()(QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(fileName) + u'.', 3000);
 }
 
-void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title)
+bool ExportPdf(Sheet &sheet, QWidget *parent, const QString &title)
 {
     // The pages are those of the preview: the sheet's own settings on the
     // paper it prints on.
@@ -136,27 +136,27 @@ void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title)
     const QPageSize paper = SheetPrinter::paperFor(settings);
     if (PageLayout(sheet, settings, paper).isEmpty()) {
         Dialogs::show(parent, QStringLiteral("工作表中没有可打印的内容。"), Dialogs::Icon::Information);
-        return;
+        return false;
     }
 
     const QString name = pdfBaseName(title.isEmpty() && parent ? parent->windowTitle() : title);
     const QString offered = name + QStringLiteral(".pdf");
     Dialogs::FileRequest request;
     request.title = QStringLiteral("导出PDF");
-    request.filter = QStringLiteral("PDF 文件 (*.pdf)");
+    request.filter = QStringLiteral("PDF文件 (*.pdf)");
     request.defaultSuffix = QStringLiteral("pdf");
     request.directory = lastPdfFolder().isEmpty() ? offered : QDir(lastPdfFolder()).filePath(offered);
     request.confirmOverwrite = true;
     const QString typed = Dialogs::instance().saveFile(parent, request);
     if (typed.isEmpty())
-        return; // cancelled: nothing written, nothing shown
+        return false; // cancelled: nothing written, nothing shown
 
     // A PDF file carries its extension, or a double click will not open it.
     QString fileName = typed;
     if (!QFileInfo(typed).fileName().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += typed.endsWith(u'.') ? QStringLiteral("pdf") : QStringLiteral(".pdf");
     if (fileName != typed && QFileInfo::exists(fileName) && !confirmReplace(parent, fileName))
-        return;
+        return false;
 
     const Result<int> written = [&] {
         const WaitCursor wait;
@@ -165,11 +165,12 @@ void ExportPdf(Sheet &sheet, QWidget *parent, const QString &title)
     if (!written) {
         if (written.errorCode() != Failure::Cancelled)
             Dialogs::show(parent, written.errorText(), Dialogs::Icon::Error);
-        return;
+        return false;
     }
     lastPdfFolder() = QFileInfo(fileName).absolutePath();
     if (waitWindow())
         waitWindow()(QStringLiteral("成功保存文件到") + QDir::toNativeSeparators(fileName) + u'.', 3000);
+    return true;
 }
 
 } // namespace GridCommands

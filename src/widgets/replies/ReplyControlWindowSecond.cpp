@@ -9,7 +9,6 @@
 #include "data/Database.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
-#include "grid/SheetPdfWriter.h"
 #include "letters/LetterSplit.h"
 #include "letters/LetterTemplates.h"
 #include "letters/MergeMaps.h"
@@ -111,27 +110,8 @@ bool ReplyControlWindow::writeSecondRequests(int output, Sheet &letters, int tem
         GridCommands::PrintPreview(letters, this);
         return true;
     }
-    case Output::OnePdf: {
-        Dialogs::FileRequest request;
-        request.title = QStringLiteral("存成PDF文件");
-        request.filter = QStringLiteral("PDF 文件 (*.pdf)");
-        request.defaultSuffix = QStringLiteral("pdf");
-        request.directory = QDir(start).filePath(SecondRequestLetters::mark() + QStringLiteral(".pdf"));
-        const QString file = Dialogs::instance().saveFile(this, request);
-        if (file.isEmpty())
-            return false;
-        const Result<int> pages = [&] {
-            const WaitCursor hourglass;
-            return SheetPdfWriter(letters).write(file);
-        }();
-        if (!pages) {
-            Dialogs::show(this,
-                          QStringLiteral("无法写入PDF文件“%1”：%2").arg(QDir::toNativeSeparators(file), pages.errorText()),
-                          Dialogs::Icon::Error);
-            return false;
-        }
-        return true;
-    }
+    case Output::OnePdf:
+        return GridCommands::ExportPdf(letters, this, SecondRequestLetters::mark());
     case Output::Split: {
         const QString folder = Dialogs::instance().chooseFolder(
             this, {QStringLiteral("每封一个PDF文件：选择存放的文件夹"), start});
