@@ -3,6 +3,7 @@
 #include "grid/Sheet.h"
 #include "letters/MergeMap.h"
 #include "letters/MergeMaps.h"
+#include "letters/TemplateWriter.h"
 
 #include <QDate>
 #include <QHash>
@@ -39,33 +40,13 @@ int SecondRequestLetters::markTemplate(Sheet &sheet, int templateRows, LetterKin
     sheet.setRowCount(sheet.rowCount() + added);
     sheet.insertRows(1, added);
 
-    const SheetRange markRow(1, 1, lastCol, 1);
-    sheet.setRowHeight(1, MarkRowTwips);
-    sheet.modifyStyle(markRow, [](SheetStyle &s) {
-        s.fontName = QStringLiteral("黑体");
-        s.fontSize = 16;
-        s.bold = true;
-        s.hAlign = HAlign::Center;
-        s.vAlign = VAlign::Center;
-        s.wordWrap = false;
-    });
-    if (lastCol > 1)
-        sheet.addCellSpan(1, 1, lastCol, 1);
-    sheet.setCellText(1, 1, mark());
-
-    const SheetRange reminderRow(1, 2, lastCol, 2);
-    sheet.setRowHeight(2, ReminderRowTwips);
-    sheet.modifyStyle(reminderRow, [](SheetStyle &s) {
-        s.fontName = QStringLiteral("宋体");
-        s.fontSize = 12;
-        s.bold = false;
-        s.hAlign = HAlign::Left;
-        s.vAlign = VAlign::Top;
-        s.wordWrap = true;
-    });
-    if (lastCol > 1)
-        sheet.addCellSpan(1, 2, lastCol, 1);
-    sheet.setCellText(1, 2, reminderText(kind));
+    // The template's own writer lays the two rows down in the rows just made.
+    using namespace TemplateWriter;
+    Writer w(sheet);
+    w.row(MarkRowTwips);
+    w.put(1, lastCol, mark(), Look{QStringLiteral("黑体"), 16, true, HAlign::Center});
+    w.row(ReminderRowTwips);
+    w.put(1, lastCol, reminderText(kind), Look{}.wrapped());
     return templateRows + added;
 }
 
