@@ -12,6 +12,7 @@
 #include "letters/frmWLPrint.h"
 #include "letters/LetterSplit.h"
 #include "letters/MergeMaps.h"
+#include "letters/PrePrintCheckDialog.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -119,6 +120,40 @@ private slots:
         QTest::mouseClick(w->cmdSplit, Qt::LeftButton);
         QCOMPARE(guard.dialogs.folderRequests.size(), 2);
         QCOMPARE(guard.dialogs.folderRequests[1].directory, folder);
+    }
+
+    // The letters are checked before they go out, as for a print: held
+    // back, no folder is asked for and nothing written; the findings are
+    // listed. Sent anyway, the files are written.
+    void lettersAskFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("go back") << int(QMessageBox::No) << false;
+        QTest::newRow("split anyway") << int(QMessageBox::Yes) << true;
+    }
+    void lettersAskFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, writes);
+        QVERIFY(gDatabase->execute(QStringLiteral("UPDATE Client SET Zip = '1000' WHERE ClientID = 1")));
+        LetterWindow *w = open("wl");
+        QVERIFY(w);
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath(QStringLiteral("checked"));
+        ScriptedDialogsGuard guard;
+        guard.dialogs.answers << QMessageBox::StandardButton(answer);
+        guard.dialogs.folderAnswers << folder;
+        QTest::mouseClick(w->cmdSplit, Qt::LeftButton);
+        QVERIFY(!guard.dialogs.shown.isEmpty());
+        QCOMPARE(guard.dialogs.shown[0].icon, Dialogs::Icon::Question);
+        QVERIFY2(guard.dialogs.shown[0].text.contains(QStringLiteral("的邮政编码“1000”不是6位数字。")),
+                 qPrintable(guard.dialogs.shown[0].text));
+        QCOMPARE(guard.dialogs.folderRequests.size(), writes ? 1 : 0);
+        QCOMPARE(QFile::exists(QDir(folder).filePath(QStringLiteral("清单.csv"))), writes);
+        QCOMPARE(w->checkDialog() != nullptr, !writes);
+        if (!writes)
+            QVERIFY(w->checkDialog()->isVisible());
     }
 
     // A cancel in the folder dialog changes nothing.

@@ -23,7 +23,15 @@ void LetterWindow::cmdSplit_Click()
         Dialogs::show(this, QStringLiteral("没有打开的帐套，无法生成信函。"), Dialogs::Icon::Information);
         return;
     }
-    // The folder first: a cancel leaves the window as it was.
+    // Letters sent as files are checked as printed ones are: held back,
+    // nothing is asked for and nothing written, and the findings are listed.
+    PrePrintFindings held;
+    if (!letterPrintGoesAhead(this, held)) {
+        if (!held.empty())
+            showFindings(held);
+        return;
+    }
+    // Then the folder: a cancel leaves the window as it was.
     const QString start = !m_splitFolder.isEmpty() ? m_splitFolder : QFileInfo(db->name()).absolutePath();
     const QString folder = Dialogs::instance().chooseFolder(
         this, {QStringLiteral("每封一个PDF文件：选择存放的文件夹"), start});
