@@ -227,6 +227,10 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
     if (*r == 0)
         return fail(nothingToDo(o));
 
+    const QString what = o.secondRequests ? SecondRequestLetters::mark()
+                         : letters        ? QStringLiteral("询证函")
+                                          : QStringLiteral("信封");
+    QString report;
     if (splitting) {
         const LetterSplit::Engagement engagement{maps.engagement().value(QStringLiteral("截止日期")),
                                                  maps.engagement().value(QStringLiteral("事务所名称"))};
@@ -251,46 +255,37 @@ int LettersCli::run(const Options &o, QTextStream &out, QTextStream &err)
             lettersMade, engagement, outPath, o.withEnvelopes ? &envelopesMade : nullptr);
         if (!written)
             return fail(written.errorText());
-        if (recording) {
-            const Result<QString> recorded = recordSecond(*opened, o, secondLetters);
-            if (!recorded)
-                return fail(recorded.errorText());
-            out << *recorded;
-        }
-        out << QStringLiteral("已写出 %1 个PDF文件（每封%6一个%2，%3）到：%4\n清单：%5\n")
-                   .arg(written->files.size())
-                   .arg(o.withEnvelopes ? QStringLiteral("，信封另写") : QString())
-                   .arg(kindName(o.kind))
-                   .arg(QDir::toNativeSeparators(outPath))
-                   .arg(QDir::toNativeSeparators(written->manifest))
-                   .arg(o.secondRequests ? SecondRequestLetters::mark() : QStringLiteral("询证函"));
-        out.flush();
-        return Success;
+        report = QStringLiteral("已写出 %1 个PDF文件（每封%6一个%2，%3）到：%4\n清单：%5\n")
+                     .arg(written->files.size())
+                     .arg(o.withEnvelopes ? QStringLiteral("，信封另写") : QString())
+                     .arg(kindName(o.kind))
+                     .arg(QDir::toNativeSeparators(outPath))
+                     .arg(QDir::toNativeSeparators(written->manifest))
+                     .arg(what);
+    } else {
+        const QString title =
+            what + u'（' + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
+        const Result<int> pages = SheetOutput::write(sheet, outPath, title);
+        if (!pages)
+            return fail(pages.errorText());
+        const QString pagesText = *pages > 0 ? QStringLiteral("，共 %1 页").arg(*pages) : QString();
+        report = QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
+                     .arg(*r)
+                     .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
+                     .arg(what)
+                     .arg(kindName(o.kind))
+                     .arg(pagesText)
+                     .arg(QDir::toNativeSeparators(outPath));
     }
 
-    const QString what = o.secondRequests ? SecondRequestLetters::mark()
-                         : letters        ? QStringLiteral("询证函")
-                                          : QStringLiteral("信封");
-    const QString title =
-        what + u'（' + (o.kind == LetterKind::Bank ? QStringLiteral("银行") : QStringLiteral("往来")) + u'）';
-    const Result<int> pages = SheetOutput::write(sheet, outPath, title);
-    if (!pages)
-        return fail(pages.errorText());
+    // The second sending is recorded once its letters are written, not before.
     if (recording) {
         const Result<QString> recorded = recordSecond(*opened, o, secondLetters);
         if (!recorded)
             return fail(recorded.errorText());
-        out << *recorded;
+        report.prepend(*recorded);
     }
-
-    const QString pagesText = *pages > 0 ? QStringLiteral("，共 %1 页").arg(*pages) : QString();
-    out << QStringLiteral("已生成 %1 %2%3（%4）%5：%6\n")
-               .arg(*r)
-               .arg(letters ? QStringLiteral("封") : QStringLiteral("个"))
-               .arg(what)
-               .arg(kindName(o.kind))
-               .arg(pagesText)
-               .arg(QDir::toNativeSeparators(outPath));
+    out << report;
     out.flush();
     return Success;
 }

@@ -19,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 using namespace CliTestSupport;
 
 Q_DECLARE_METATYPE(SecondRequest::Refusal)
@@ -47,33 +45,6 @@ QString demoWith(const QString &path, const QString &sql = {})
         }
     }
     return path;
-}
-
-// Rows of a query on the file, read with SQLite itself, fields joined by "|".
-QStringList sqliteRows(const QString &path, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    QStringList out;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {QStringLiteral("cannot open")};
-    }
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList cells;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                cells << (text ? QString::fromUtf8(text) : QString());
-            }
-            out << cells.join(u'|');
-        }
-    } else {
-        out << QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
 }
 
 // A page rendered as the printer would put it on paper, in grey, 50 dpi.
@@ -174,7 +145,7 @@ private slots:
             "SELECT ReplyID, Kind, LetterID, LetterNo, ClientName, SendDate, SendMethod, TrackingNo, Replied, ReplyDate, "
             "ReplyMethod, Agreed, Confirmed1, Confirmed2, DiffReason, AltProcedure, Conclusion, Preparer, Reviewer, "
             "Note FROM Reply ORDER BY ReplyID");
-        const QStringList before = sqliteRows(set, firstFields);
+        const QStringList before = AccountSetFixture::fileRows(set, firstFields);
         const QString pdf = m_dir.filePath("second.pdf");
         const Outcome o = runCli({"letters", set, "--kind", "receivable", "--out", pdf, "--second-requests", "--record",
                                   "2026-02-10", "--send-method", "快递"});
@@ -209,13 +180,13 @@ private slots:
 
         // The reply table as SQLite reads it: the two letters' rows carry the
         // second sending, every other field of every row is as it was.
-        const QStringList after = sqliteRows(set, "SELECT LetterNo, SendDate, SecondDate, SecondMethod, SecondTrackingNo "
+        const QStringList after = AccountSetFixture::fileRows(set, "SELECT LetterNo, SendDate, SecondDate, SecondMethod, SecondTrackingNo "
                                                   "FROM Reply WHERE Kind = 0 ORDER BY LetterNo");
         QCOMPARE(after, (QStringList{"0001|2026-01-08|||", "0002|2026-01-08|||", "0003|2026-01-08|||",
                                      "0004|2026-01-08|||", "0005|2026-01-08|||", "0006|2026-01-08|||",
                                      "0007|2026-01-08|2026-02-10|快递|", "0008|2026-01-08|2026-02-10|快递|",
                                      "0010|2026-01-09|||", "0011|2026-01-08|||"}));
-        QCOMPARE(sqliteRows(set, firstFields), before);
+        QCOMPARE(AccountSetFixture::fileRows(set, firstFields), before);
 
         // The control sheet afterwards: the state, the columns, the summary.
         auto db = Database::open(set, Database::OpenMode::ReadOnly).valueOr(nullptr);
@@ -279,16 +250,16 @@ private slots:
                                  "CREATE UNIQUE INDEX Reply_Letter ON Reply (Kind, LetterID);"
                                  "DELETE FROM FieldProperty WHERE TableName = 'Reply' AND FieldName LIKE 'Second%';");
         QVERIFY(!set.isEmpty());
-        QCOMPARE(sqliteRows(set, "SELECT count(*) FROM pragma_table_info('Reply') WHERE name = 'SecondDate'"),
+        QCOMPARE(AccountSetFixture::fileRows(set, "SELECT count(*) FROM pragma_table_info('Reply') WHERE name = 'SecondDate'"),
                  QStringList{"0"});
         const Outcome o = runCli({"letters", set, "--kind", "receivable", "--out", m_dir.filePath("old.pdf"),
                                   "--second-requests", "--record", "2026-02-11"});
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(sqliteRows(set, "SELECT LetterNo, SecondDate, SecondMethod FROM Reply WHERE SecondDate IS NOT NULL "
+        QCOMPARE(AccountSetFixture::fileRows(set, "SELECT LetterNo, SecondDate, SecondMethod FROM Reply WHERE SecondDate IS NOT NULL "
                                  "ORDER BY LetterNo"),
                  (QStringList{"0007|2026-02-11|", "0008|2026-02-11|"}));
-        QCOMPARE(sqliteRows(set, "SELECT count(*) FROM Reply"), QStringList{"13"});
-        QCOMPARE(sqliteRows(set, "SELECT Caption FROM FieldProperty WHERE TableName = 'Reply' AND FieldName = 'SecondDate'"),
+        QCOMPARE(AccountSetFixture::fileRows(set, "SELECT count(*) FROM Reply"), QStringList{"13"});
+        QCOMPARE(AccountSetFixture::fileRows(set, "SELECT Caption FROM FieldProperty WHERE TableName = 'Reply' AND FieldName = 'SecondDate'"),
                  QStringList{"第二次发函日期"});
     }
 

@@ -99,6 +99,35 @@ inline QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Rows of a query on the file at path as SQLite itself reads it (read-only,
+// beside any connection of ours), fields joined by "|", a null field as
+// nullText; an error gives one row saying so.
+inline QStringList fileRows(const QString &path, const QString &sql, const QString &nullText = QString())
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("<cannot open>")};
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        out << QStringLiteral("<error: %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto *t = sqlite3_column_text(st, i);
+                cells << (t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : nullText);
+            }
+            out << cells.join(u'|');
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
 // Rows of a query on an open account set, fields joined by "|" as the
 // record set presents them as text.
 inline QStringList rows(Database &db, const QString &sql, const QVariantList &params = {})

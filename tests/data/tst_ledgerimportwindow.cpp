@@ -15,6 +15,7 @@
 #include "data/LedgerFields.h"
 #include "grid/Sheet.h"
 #include "letters/frmWLPrint.h"
+#include "ModalSteps.h"
 #include "RecordGridFixture.h"
 #include "ScriptedDialogs.h"
 
@@ -30,6 +31,9 @@
 #include <QTimer>
 
 using namespace GridUser;
+
+using ModalSteps::key;
+using ModalSteps::onModal;
 
 namespace {
 
@@ -59,34 +63,6 @@ QString writeGb18030(const QString &path, const QString &text)
     QStringEncoder gb("GB18030");
     f.write(gb.encode(text));
     return path;
-}
-
-// Runs steps on the import window once it is shown modally (the window's
-// button opens it a moment after the click), then closes it.
-void onImportWindow(std::function<void(frmLedgerImport *)> steps, int tries = 500)
-{
-    QTimer::singleShot(10, [steps = std::move(steps), tries]() mutable {
-        auto *d = qobject_cast<frmLedgerImport *>(QApplication::activeModalWidget());
-        if (!d) {
-            if (tries > 0)
-                onImportWindow(std::move(steps), tries - 1);
-            else
-                qWarning("the import window is not shown");
-            return;
-        }
-        QApplication::setActiveWindow(d);
-        if (!QTest::qWaitForWindowActive(d))
-            qWarning("the import window is not active");
-        steps(d);
-        d->close();
-    });
-}
-
-// Presses a key on the focused widget of the window, as a user does.
-void key(QWidget *window, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, k, m);
 }
 
 QStringList columnTexts(const QTableWidget *t, int column)
@@ -131,7 +107,7 @@ private slots:
         QVERIFY(tool);
         QCOMPARE(tool->caption(), QStringLiteral("导入明细表(&I)..."));
         bool ran = false;
-        onImportWindow([&](frmLedgerImport *d) {
+        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
             ran = true;
             QCOMPARE(d->windowTitle(), QStringLiteral("导入明细表"));
             QCOMPARE(d->cboKind->currentText(), QStringLiteral("往来余额"));
@@ -244,7 +220,7 @@ private slots:
         guard.dialogs.openAnswers << csv;
         guard.dialogs.answers << QMessageBox::Cancel << QMessageBox::Yes;
         bool ran = false;
-        onImportWindow([&](frmLedgerImport *d) {
+        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
             ran = true;
             QCOMPARE(d->kind(), ImportKind::Receivable);
             QVERIFY(d->loadFile(csv));
@@ -281,7 +257,7 @@ private slots:
         QVERIFY(w->cmdImport);
         const QString first = writeGb18030(m_dir.filePath("bank1.csv"), "开户行,卡号,币种,余额\r\n戊银行,6222-1,人民币,10\r\n");
         bool ran = false;
-        onImportWindow([&](frmLedgerImport *d) {
+        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
             ran = true;
             QCOMPARE(d->cboKind->currentText(), QStringLiteral("银行存款"));
             QVERIFY(d->loadFile(first));
@@ -303,7 +279,7 @@ private slots:
 
         const QString second = writeGb18030(m_dir.filePath("bank2.csv"), "余额,开户行,卡号\r\n20,戊银行,6222-1\r\n");
         ran = false;
-        onImportWindow([&](frmLedgerImport *d) {
+        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
             ran = true;
             QVERIFY(d->loadFile(second));
             QCOMPARE(d->lblMapping->text(), QStringLiteral("沿用这个帐套上次导入时的对应，请核对。"));
@@ -328,7 +304,7 @@ private slots:
         bad.close();
         const QString good = writeGb18030(m_dir.filePath("good.csv"), "名称,应收\r\nAlpha Ltd,1\r\n");
         bool ran = false;
-        onImportWindow([&](frmLedgerImport *d) {
+        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
             ran = true;
             QVERIFY(!d->cmdImport->isEnabled());
             QVERIFY(d->loadFile(good));

@@ -11,6 +11,7 @@
 #include "replies/SecondRequestDialog.h"
 #include "replies/frmBankBack.h"
 #include "replies/frmWLBack.h"
+#include "ModalSteps.h"
 #include "ScriptedDialogs.h"
 
 #include <QCheckBox>
@@ -23,68 +24,13 @@
 
 #include <functional>
 
-#include <sqlite3.h>
-
 using namespace ControlSheetLayout;
 using CliTestSupport::pdfPages;
 using CliTestSupport::pdfText;
+using ModalSteps::key;
+using ModalSteps::onModal;
 
 namespace {
-
-// Runs steps on the second-request dialog once it is shown modally (the
-// button opens it a moment after its key), then leaves it to the steps.
-void onDialog(std::function<void(SecondRequestDialog *)> steps, bool *ran, int tries = 500)
-{
-    QTimer::singleShot(10, [steps = std::move(steps), ran, tries]() mutable {
-        auto *d = qobject_cast<SecondRequestDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            if (tries > 0)
-                onDialog(std::move(steps), ran, tries - 1);
-            else
-                qWarning("the second-request dialog is not shown");
-            return;
-        }
-        QApplication::setActiveWindow(d);
-        if (!QTest::qWaitForWindowActive(d))
-            qWarning("the second-request dialog is not active");
-        *ran = true;
-        steps(d);
-        // A step that failed leaves the dialog open: close it, or the test hangs.
-        QTimer::singleShot(3000, d, [d] {
-            if (d->isVisible())
-                d->reject();
-        });
-    });
-}
-
-void key(QWidget *window, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, k, m);
-}
-
-// Rows of a query on the account set's file, read with SQLite itself.
-QStringList onDisk(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QStringList out;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList cells;
-                for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                    cells << (t ? QString::fromUtf8(t) : QString());
-                }
-                out << cells.join(u'|');
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 const char SecondSent[] = "SELECT Kind, LetterNo, SecondDate, SecondMethod FROM Reply WHERE SecondDate IS NOT NULL "
                           "OR SecondMethod IS NOT NULL ORDER BY Kind, LetterNo";
@@ -137,7 +83,7 @@ private slots:
 
         bool ran = false;
         QDate date;
-        onDialog(
+        onModal<SecondRequestDialog>(
             [&](SecondRequestDialog *d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("第二次询证"));
                 const QString intro = d->findChild<QLabel *>(QStringLiteral("lblIntro"))->text();
@@ -152,6 +98,7 @@ private slots:
                 QCOMPARE(d->cboMethod->currentText(), QStringLiteral("EMS"));
                 date = d->dtpDate->date();
                 key(d, Qt::Key_D, Qt::AltModifier); // 存成PDF文件
+                QTRY_VERIFY(!d->isVisible());
             },
             &ran);
         w->activateWindow();
@@ -176,7 +123,7 @@ private slots:
         QCOMPARE(s.cellText(ColSecondDate, GridUser::rowOf(s, ColNo, "0007")), day);
         QCOMPARE(s.cellText(ColSecondMethod, GridUser::rowOf(s, ColNo, "0008")), QStringLiteral("EMS"));
         QCOMPARE(w->summaryPanel()->valueText(QStringLiteral("lblSecond")), QStringLiteral("2 封（已回函 0 封）"));
-        QCOMPARE(onDisk(f->path, SecondSent), (QStringList{"0|0007|" + day + "|EMS", "0|0008|" + day + "|EMS"}));
+        QCOMPARE(AccountSetFixture::fileRows(f->path, QString::fromLatin1(SecondSent)), (QStringList{"0|0007|" + day + "|EMS", "0|0008|" + day + "|EMS"}));
     }
 
     // A selection of two bank letters, one answered: the dialog says which
@@ -196,7 +143,7 @@ private slots:
         guard.dialogs.folderAnswers << folder;
 
         bool ran = false;
-        onDialog(
+        onModal<SecondRequestDialog>(
             [&](SecondRequestDialog *d) {
                 const QString intro = d->findChild<QLabel *>(QStringLiteral("lblIntro"))->text();
                 QVERIFY2(intro.startsWith(QStringLiteral("将为 1 封已发函而未回函的银行询证函")), qPrintable(intro));
@@ -204,6 +151,7 @@ private slots:
                 key(d, Qt::Key_R, Qt::AltModifier); // the record box, cleared (a moment later, as a click)
                 QTRY_VERIFY(!d->chkRecord->isChecked());
                 key(d, Qt::Key_M, Qt::AltModifier); // 每封一个PDF文件
+                QTRY_VERIFY(!d->isVisible());
             },
             &ran);
         QTest::mouseClick(w->cmdSecond, Qt::LeftButton);
@@ -216,7 +164,7 @@ private slots:
         QVERIFY(pdfText(file, 1).contains(QStringLiteral("第二次询证函")));
         QCOMPARE(statusOf(w, "0002"), QStringLiteral("已发函"));
         QVERIFY(!w->Modified);
-        QCOMPARE(onDisk(f->path, SecondSent), QStringList());
+        QCOMPARE(AccountSetFixture::fileRows(f->path, QString::fromLatin1(SecondSent)), QStringList());
     }
 
     // Escape in the dialog: nothing written, nothing recorded. And a sheet
@@ -227,14 +175,19 @@ private slots:
         QVERIFY(w);
         ScriptedDialogsGuard guard;
         bool ran = false;
-        onDialog([&](SecondRequestDialog *d) { key(d, Qt::Key_Escape); }, &ran);
+        onModal<SecondRequestDialog>(
+            [&](SecondRequestDialog *d) {
+                key(d, Qt::Key_Escape);
+                QTRY_VERIFY(!d->isVisible());
+            },
+            &ran);
         QTest::mouseClick(w->cmdSecond, Qt::LeftButton);
         QTRY_VERIFY(ran);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(guard.dialogs.fileRequests.isEmpty());
         QVERIFY(guard.dialogs.shown.isEmpty());
         QVERIFY(!w->Modified);
-        QCOMPARE(onDisk(f->path, SecondSent), QStringList());
+        QCOMPARE(AccountSetFixture::fileRows(f->path, QString::fromLatin1(SecondSent)), QStringList());
 
         // Every letter answered (typed into the sheet as the user does).
         Sheet &s = w->spdData->sheet();

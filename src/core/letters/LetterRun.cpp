@@ -177,12 +177,7 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
                                std::vector<Letter> &made)
 {
-    made.clear();
-    try {
-        return generate(kind, sheet, maxRowLetter, db, maps, &made, nullptr);
-    } catch (const std::bad_alloc &) {
-        return outOfMemoryFailure();
-    }
+    return Generate1(kind, sheet, maxRowLetter, db, maps, made, Filter());
 }
 
 RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, Database &db, MergeMaps &maps,
@@ -190,7 +185,7 @@ RunResult LetterRun::Generate1(LetterKind kind, Sheet &sheet, int maxRowLetter, 
 {
     made.clear();
     try {
-        return generate(kind, sheet, maxRowLetter, db, maps, &made, &filter);
+        return generate(kind, sheet, maxRowLetter, db, maps, &made, filter ? &filter : nullptr);
     } catch (const std::bad_alloc &) {
         return outOfMemoryFailure();
     }
