@@ -3,6 +3,7 @@
 #include "base/AppIdentity.h"
 #include "base/Units.h"
 #include "BenchSupport.h"
+#include "base/ProcessMemory.h"
 #include "grid/PageLayout.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
@@ -237,6 +238,8 @@ BENCHMARK(BM_Pdf1000Letters)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 int main(int argc, char **argv)
 {
+    // As the program and tavohz-cli start: PDF pages reuse the engine's buffers.
+    ProcessMemory::keepLargeBlocks();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     AppIdentity::installFontSubstitutions();

@@ -7,6 +7,7 @@
 // file costs, so the split writes on every core the machine has. Each run checks what it wrote: 1,000 files and the
 // manifest, or one file of 1,000 pages; otherwise the program exits 1.
 #include "BenchSupport.h"
+#include "base/ProcessMemory.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
@@ -161,6 +162,8 @@ BENCHMARK(BM_SplitPdfs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()-
 
 int main(int argc, char **argv)
 {
+    // As the program and tavohz-cli start: PDF pages reuse the engine's buffers.
+    ProcessMemory::keepLargeBlocks();
     // Rows are sized to their wrapped texts and pages painted: fonts need a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

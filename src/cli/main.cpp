@@ -1,6 +1,7 @@
 // tavohz-cli: letters, envelopes, control sheets, the check before sending, the
 // import of a ledger and next year's account set, without a window.
 #include "base/AppIdentity.h"
+#include "base/ProcessMemory.h"
 #include "cli/CarryForwardCli.h"
 #include "cli/CheckCli.h"
 #include "cli/ControlCli.h"
@@ -26,6 +27,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 
 int main(int argc, char **argv)
 {
+    // Before Qt starts threads: writing PDF pages reuses the engine's buffers.
+    ProcessMemory::keepLargeBlocks();
     if (qEnvironmentVariableIsEmpty("TAVOHZ_DEBUG"))
         qInstallMessageHandler(quietMessages);
     // No display needed: PDF pages are drawn off screen.

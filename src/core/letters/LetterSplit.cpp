@@ -3,6 +3,7 @@
 #include "base/AppIdentity.h"
 #include "base/Units.h"
 #include "grid/PageLayout.h"
+#include "grid/PdfPages.h"
 #include "grid/Sheet.h"
 #include "grid/SheetRenderer.h"
 
@@ -146,17 +147,8 @@ QByteArray xmpPacket(const QString &title, const QString &subject, const QString
     return xml.toUtf8();
 }
 
-struct PdfProperties
-{
-    QString title;
-    QString subject;
-    QStringList keywords;
-    QString author;
-};
-
-// The pages (indexes of layout) as a PDF document in memory.
-Result<QByteArray> renderPdf(const PageLayout &layout, SheetRenderer &renderer, const std::vector<int> &pages,
-                             const PdfProperties &properties)
+// The pages (indexes of layout) drawn as one PDF document in memory.
+Result<QByteArray> drawPdf(const PageLayout &layout, SheetRenderer &renderer, const std::vector<int> &pages)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -165,9 +157,6 @@ Result<QByteArray> renderPdf(const PageLayout &layout, SheetRenderer &renderer, 
         QPdfWriter pdf(&buffer);
         pdf.setResolution(Units::TwipsPerInch);
         pdf.setCreator(AppIdentity::programName());
-        pdf.setTitle(properties.title);
-        pdf.setDocumentXmpMetadata(xmpPacket(properties.title, properties.subject, properties.keywords,
-                                             properties.author));
         pdf.setPageLayout(QPageLayout(layout.paper(),
                                       layout.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0)));
@@ -309,10 +298,10 @@ private:
     std::vector<int> m_bandOf;
 };
 
-PdfProperties propertiesOf(const LetterRun::Letter &letter, const LetterSplit::Engagement &engagement,
-                           const QString &what)
+PdfPages::Properties propertiesOf(const LetterRun::Letter &letter, const LetterSplit::Engagement &engagement,
+                                  const QString &what)
 {
-    PdfProperties p;
+    PdfPages::Properties p;
     p.title = QStringLiteral("%1 %2 %3").arg(what, letter.number, letter.addressee).simplified();
     QStringList about;
     if (!engagement.cutOff.isEmpty())
@@ -325,8 +314,59 @@ PdfProperties propertiesOf(const LetterRun::Letter &letter, const LetterSplit::E
                     .arg(letter.number, letter.addressee, engagement.cutOff, engagement.firm);
     p.keywords = {letter.number, letter.addressee, engagement.cutOff, engagement.firm};
     p.author = engagement.firm;
+    p.creator = AppIdentity::programName();
+    p.xmp = xmpPacket(p.title, p.subject, p.keywords, p.author);
     return p;
 }
+
+// Several letters drawn into one document, each letter's pages then copied
+// out of it as a file of its own: the fonts are embedded once per batch, not
+// once per letter.
+class Batch
+{
+public:
+    // Draws the pages of the given letters of pages (-1: none, and nothing
+    // for it later).
+    Result<> draw(const Pages &pages, SheetRenderer &renderer, const std::vector<int> &letters)
+    {
+        std::vector<int> all;
+        m_pagesOf.assign(letters.size(), {});
+        for (size_t i = 0; i < letters.size(); ++i) {
+            if (letters[i] < 0)
+                continue;
+            for (const int page : pages.of(letters[i])) {
+                m_pagesOf[i].push_back(int(all.size()));
+                all.push_back(page);
+            }
+        }
+        if (all.empty())
+            return {};
+        const Result<QByteArray> drawn = drawPdf(pages.layout(), renderer, all);
+        if (!drawn)
+            return Failure{drawn.errorText()};
+        Result<PdfPages> read = PdfPages::read(*drawn);
+        if (!read)
+            return Failure{read.errorText()};
+        m_document = std::move(*read);
+        return {};
+    }
+
+    // The i-th letter given to draw() as a document of its own.
+    Result<QByteArray> letter(size_t i, const PdfPages::Properties &properties) const
+    {
+        return m_document.extract(m_pagesOf[i], properties);
+    }
+
+private:
+    PdfPages m_document;
+    std::vector<std::vector<int>> m_pagesOf;
+};
+
+// How many letters are drawn together: enough that embedding the fonts is a
+// small part of a letter's cost, few enough that a batch's subsets (the
+// glyphs of every addressee in it) keep the files small and that the
+// batches spread over the cores.
+constexpr int BatchLetters = 32;
 
 QString uniqueName(QSet<QString> &taken, const QString &stem, const QString &tail)
 {
@@ -408,16 +448,24 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
             job.envelopeName = uniqueName(taken, job.name.chopped(4), QStringLiteral("_信封"));
     }
 
-    // Each file embeds its own fonts, which costs far more than drawing its
-    // pages: the files are written on every core, each thread with its own
+    // The letters go in batches over every core, each thread with its own
     // renderers over the shared, unchanged sheets and layouts.
-    std::atomic<int> next{0};
+    const int batches = (total + BatchLetters - 1) / BatchLetters;
+    std::atomic<int> nextBatch{0};
     std::atomic<int> finished{0};
     std::atomic<int> running{0};
     std::atomic<bool> stop{false};
     std::mutex failureLock;
     int failedAt = total;
     QString failure;
+    auto fail = [&](int k, const QString &why) {
+        const std::lock_guard<std::mutex> held(failureLock);
+        if (k < failedAt) {
+            failedAt = k;
+            failure = why;
+        }
+        stop = true;
+    };
     auto put = [&](const LetterRun::Letter &letter, const QString &name, const Result<QByteArray> &pdf,
                    QStringList &row) -> Result<> {
         if (!pdf)
@@ -433,37 +481,53 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
         std::optional<SheetRenderer> envelopeRenderer;
         if (envelopePages)
             envelopeRenderer.emplace(envelopePages->sheet(), envelopePages->layout());
+        Batch letterBatch;
+        Batch envelopeBatch;
         for (;;) {
-            const int k = next++;
-            if (k >= total || stop)
+            const int b = nextBatch++;
+            if (b >= batches || stop)
                 break;
-            const LetterRun::Letter &letter = letters.made[size_t(k)];
-            Job &job = jobs[size_t(k)];
-            Result<> done = put(letter, job.name,
-                                renderPdf(letterPages.layout(), letterRenderer, letterPages.of(k),
-                                          propertiesOf(letter, engagement, QStringLiteral("询证函"))),
-                                job.row);
-            if (done && !job.envelopeName.isEmpty()) {
-                done = put(letter, job.envelopeName,
-                           renderPdf(envelopePages->layout(), *envelopeRenderer,
-                                     envelopePages->of(envelopeOf[size_t(k)]),
-                                     propertiesOf(letter, engagement, QStringLiteral("信封"))),
-                           job.envelopeRow);
+            const int first = b * BatchLetters;
+            const int last = std::min(total, first + BatchLetters);
+            std::vector<int> lettersHere;
+            std::vector<int> envelopesHere;
+            for (int k = first; k < last; ++k) {
+                lettersHere.push_back(k);
+                envelopesHere.push_back(envelopeOf[size_t(k)]);
             }
-            if (!done) {
-                const std::lock_guard<std::mutex> held(failureLock);
-                if (k < failedAt) {
-                    failedAt = k;
-                    failure = done.errorText();
+            if (Result<> drawn = letterBatch.draw(letterPages, letterRenderer, lettersHere); !drawn) {
+                fail(first, QStringLiteral("%1没有写出：%2").arg(who(letters.made[size_t(first)]), drawn.errorText()));
+                break;
+            }
+            if (envelopePages) {
+                if (Result<> drawn = envelopeBatch.draw(*envelopePages, *envelopeRenderer, envelopesHere); !drawn) {
+                    fail(first,
+                         QStringLiteral("%1没有写出：%2").arg(who(letters.made[size_t(first)]), drawn.errorText()));
+                    break;
                 }
-                stop = true;
-                break;
             }
-            ++finished;
+            for (int k = first; k < last && !stop; ++k) {
+                const LetterRun::Letter &letter = letters.made[size_t(k)];
+                Job &job = jobs[size_t(k)];
+                const size_t i = size_t(k - first);
+                Result<> done = put(letter, job.name,
+                                    letterBatch.letter(i, propertiesOf(letter, engagement, QStringLiteral("询证函"))),
+                                    job.row);
+                if (done && !job.envelopeName.isEmpty()) {
+                    done = put(letter, job.envelopeName,
+                               envelopeBatch.letter(i, propertiesOf(letter, engagement, QStringLiteral("信封"))),
+                               job.envelopeRow);
+                }
+                if (!done) {
+                    fail(k, done.errorText());
+                    break;
+                }
+                ++finished;
+            }
         }
         --running;
     };
-    const int threads = std::clamp(std::min(QThread::idealThreadCount(), 8), 1, total);
+    const int threads = std::clamp(std::min(QThread::idealThreadCount(), 8), 1, batches);
     std::vector<std::thread> pool;
     running = threads;
     for (int t = 0; t < threads; ++t)
