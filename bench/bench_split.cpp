@@ -2,11 +2,12 @@
 // letters of the shipped template, generated once, then written as 1,000
 // files with the manifest (LetterSplit) and, in the same run, as one file
 // (SheetPdfWriter, as "tavohz-cli letters --out" writes it). Target: the
-// split under 2 s. Every file embeds its own font subsets, which Qt builds
-// glyph by glyph from the outlines; that, not drawing the pages, is what a
-// file costs, so the split writes on every core the machine has. Each run checks what it wrote: 1,000 files and the
+// split under 2 s. Both draw in batches on every core; the split copies each
+// letter's pages out of its batch, so fonts are embedded once per batch, not
+// once per file. Each run checks what it wrote: 1,000 files and the
 // manifest, or one file of 1,000 pages; otherwise the program exits 1.
 #include "BenchSupport.h"
+#include "CounterpartyLetters.h"
 #include "base/ProcessMemory.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
@@ -49,36 +50,6 @@ Generated &generated()
 QString accountSetPath()
 {
     return workDir().filePath(QStringLiteral("split.cfz"));
-}
-
-bool buildAccountSet()
-{
-    sqlite3 *db = copyAccountSet("demo.cfz", accountSetPath());
-    if (!db)
-        return false;
-    bool ok = exec(db, "BEGIN") && exec(db, "DELETE FROM Client; DELETE FROM ARAP;");
-    sqlite3_stmt *client = nullptr, *arap = nullptr;
-    ok = ok
-         && sqlite3_prepare_v2(db, "INSERT INTO Client (ClientID, ClientName, Address, Zip, Receiptor, Type) "
-                                   "VALUES (?1, ?2, '示范市人民路' || ?1 || '号', '100000', '王会计', 1)",
-                               -1, &client, nullptr) == SQLITE_OK
-         && sqlite3_prepare_v2(db, "INSERT INTO ARAP (selected, \"No\", ClientID, ClientName, Money1, Moeny2) "
-                                   "VALUES (1, ?1, ?2, ?3, ?2 * 1000 + 0.5, 0)", -1, &arap, nullptr) == SQLITE_OK;
-    for (int i = 1; ok && i <= Letters; ++i) {
-        const QByteArray name = QStringLiteral("示范往来单位%1有限公司").arg(i).toUtf8();
-        const QByteArray no = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_int(client, 1, i);
-        sqlite3_bind_text(client, 2, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(arap, 1, no.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(arap, 2, i);
-        sqlite3_bind_text(arap, 3, name.constData(), -1, SQLITE_TRANSIENT);
-        ok = step(client) && step(arap);
-    }
-    sqlite3_finalize(client);
-    sqlite3_finalize(arap);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
 }
 
 // The letters, made once with the shipped template.
@@ -168,7 +139,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (!buildAccountSet()) {
+    if (!buildCounterpartyLetters(accountSetPath(), Letters)) {
         std::fprintf(stderr, "could not build the account set\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "GridTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -14,7 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -82,22 +85,37 @@ void addLetter(Sheet &s, int top, const QString &company, const QString &number,
 
 // Three letters, one a page (page breaks before the second and third), no
 // headers, grid lines or outer border, as a letter window prints them.
-Sheet threeLetters()
+// count letters of 40 rows, one to a page; the first three to the companies
+// given, the others to "示范单位N".
+Sheet letters(int count, const QStringList &companies)
 {
-    Sheet s(10, 120);
+    Sheet s(10, 40 * count);
     s.setDefaultColumnWidth(1000);
-    const QStringList companies{QStringLiteral("北京华夏贸易有限公司"), QStringLiteral("上海东方机械股份有限公司"),
-                                QStringLiteral("广州南方电子科技有限公司")};
-    for (int i = 0; i < 3; ++i)
-        addLetter(s, 1 + 40 * i, companies[i], QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')),
-                  12000.5 * (i + 1));
-    s.setRowPageBreak(41, true);
-    s.setRowPageBreak(81, true);
+    for (int i = 0; i < count; ++i) {
+        const QString to = i < companies.size() ? companies[i] : QStringLiteral("示范单位%1").arg(i + 1);
+        addLetter(s, 1 + 40 * i, to, QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')), 12000.5 * (i + 1));
+        if (i > 0)
+            s.setRowPageBreak(1 + 40 * i, true);
+    }
     SheetPrintSettings p = s.printSettings();
     p.marginLeft = p.marginRight = p.marginTop = p.marginBottom = 432;
     p.printColHeaders = p.printRowHeaders = p.printGrid = p.printBorder = false;
     s.setPrintSettings(p);
     return s;
+}
+
+Sheet threeLetters()
+{
+    return letters(3, {QStringLiteral("北京华夏贸易有限公司"), QStringLiteral("上海东方机械股份有限公司"),
+                       QStringLiteral("广州南方电子科技有限公司")});
+}
+
+// One page as pdftoppm draws it (a PPM image), empty when it cannot.
+QByteArray pageImage(const QString &file, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-r", "30", "-f", QString::number(page), "-l", QString::number(page), file});
+    return p.waitForFinished(60000) && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
 }
 
 // A receivable/payable balances grid as the input window shows it: column
@@ -408,6 +426,59 @@ private slots:
         QVERIFY(writer.write(file));
         QCOMPARE(pdfPages(file), 2);
         QVERIFY(pageText(file, 1).contains(QStringLiteral("上海东方机械股份有限公司")));
+    }
+
+    // A long document is drawn in batches (on several threads where the
+    // machine has the cores) and joined: every page in order, the pages at
+    // the seams as a page written on its own prints them, the progress
+    // rising to the end; a cancel halfway leaves the old file.
+    void longDocumentInBatches()
+    {
+        constexpr int Count = 450;
+        const Sheet sheet = letters(Count, {});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("long.pdf"));
+        SheetPdfWriter writer(sheet);
+        writer.setTitle(QStringLiteral("询证函（往来）"));
+        std::vector<int> reported;
+        writer.setProgress([&](int done, int total) {
+            reported.push_back(done);
+            return total == Count;
+        });
+        const Result<int> pages = writer.write(file);
+        QVERIFY2(pages, qPrintable(pages.errorText()));
+        QCOMPARE(*pages, Count);
+        QCOMPARE(pdfPages(file), Count);
+        QVERIFY(!reported.empty());
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QCOMPARE(reported.back(), Count);
+        QVERIFY(runTool(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("询证函（往来）")));
+        for (const int page : {1, 100, 101, 102, 200, 201, 301, 449, 450}) {
+            // Its own letter: "示范单位1" and not "示范单位10".
+            QVERIFY2(pageText(file, page).contains(QRegularExpression(QStringLiteral("示范单位%1(?!\\d)").arg(page))),
+                     qPrintable(QString::number(page)));
+            const QString alone = dir.filePath(QStringLiteral("page%1.pdf").arg(page));
+            SheetPdfWriter one(sheet);
+            one.setPageRange(page, page);
+            QVERIFY(one.write(alone));
+            const QByteArray image = pageImage(file, page);
+            QVERIFY(image.size() > 1000);
+            QVERIFY2(image == pageImage(alone, 1), qPrintable(QString::number(page)));
+        }
+
+        const QByteArray before = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        SheetPdfWriter cancelled(sheet);
+        cancelled.setProgress([](int done, int) { return done < Count / 2; });
+        const Result<int> again = cancelled.write(file);
+        QVERIFY(!again);
+        QCOMPARE(again.errorCode(), int(Failure::Cancelled));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 10);
     }
 
     void failuresLeaveOldFiles_data()

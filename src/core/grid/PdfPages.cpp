@@ -1,5 +1,6 @@
 #include "grid/PdfPages.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QtGlobal>
 
@@ -307,8 +308,9 @@ Result<> PdfPages::collectPages(int node, int depth)
             if (Result<> r = collectPages(ref.number, depth + 1); !r)
                 return r;
         } else {
-            if (std::find(m_pages.begin(), m_pages.end(), ref.number) != m_pages.end())
+            if (m_objects[size_t(ref.number)].isPage)
                 return broken(QStringLiteral("页面重复"));
+            m_objects[size_t(ref.number)].isPage = true;
             m_pages.push_back(ref.number);
         }
     }
@@ -317,15 +319,37 @@ Result<> PdfPages::collectPages(int node, int depth)
 
 Result<QByteArray> PdfPages::extract(const std::vector<int> &pages, const Properties &properties) const
 {
-    using R = Result<QByteArray>;
     if (pages.empty())
-        return R::failure(QStringLiteral("没有要写出的页。"));
-    // New numbers: 1 the information, 2 the catalogue, 3 the page tree, 4
-    // the metadata; the copied objects after them, in the order reached.
-    constexpr int Info = 1, Catalog = 2, Tree = 3, Metadata = 4;
-    std::vector<int> renumbered(m_objects.size(), 0);
+        return Result<QByteArray>::failure(QStringLiteral("没有要写出的页。"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfJoin join(buffer);
+    if (Result<> r = join.append(*this, pages); !r)
+        return Failure{r.errorText()};
+    if (Result<> r = join.finish(properties); !r)
+        return Failure{r.errorText()};
+    buffer.close();
+    return bytes;
+}
+
+PdfJoin::PdfJoin(QIODevice &out) : m_out(out), m_offsets(FirstCopied, 0) {}
+
+Result<> PdfJoin::put(const QByteArray &bytes)
+{
+    if (m_out.write(bytes) != bytes.size())
+        return Failure{QStringLiteral("PDF没有写完：%1").arg(m_out.errorString())};
+    m_written += bytes.size();
+    return {};
+}
+
+Result<> PdfJoin::append(const PdfPages &doc, const std::vector<int> &pages)
+{
+    // The objects the pages reach, numbered after those written so far in
+    // the order reached; a page's parent is the joined document's tree.
+    std::vector<int> renumbered(doc.m_objects.size(), 0);
     std::vector<int> order;
-    int next = Metadata + 1;
+    int next = int(m_offsets.size());
     auto reach = [&](int n) {
         if (renumbered[size_t(n)] == 0) {
             renumbered[size_t(n)] = next++;
@@ -333,31 +357,63 @@ Result<QByteArray> PdfPages::extract(const std::vector<int> &pages, const Proper
         }
     };
     for (const int p : pages) {
-        if (p < 0 || p >= pageCount())
-            return R::failure(QStringLiteral("第 %1 页不存在。").arg(p + 1));
-        if (renumbered[size_t(m_pages[size_t(p)])] != 0)
-            return R::failure(QStringLiteral("第 %1 页重复。").arg(p + 1));
-        reach(m_pages[size_t(p)]);
+        if (p < 0 || p >= doc.pageCount())
+            return Failure{QStringLiteral("第 %1 页不存在。").arg(p + 1)};
+        if (renumbered[size_t(doc.m_pages[size_t(p)])] != 0)
+            return Failure{QStringLiteral("第 %1 页重复。").arg(p + 1)};
+        reach(doc.m_pages[size_t(p)]);
     }
     const size_t pageObjects = order.size();
+    auto toTree = [&doc](const PdfPages::Reference &ref) {
+        return ref.key == "/Parent" && doc.m_objects[size_t(ref.number)].pageTreeNode;
+    };
     for (size_t k = 0; k < order.size(); ++k) {
-        for (const Reference &ref : m_objects[size_t(order[k])].references) {
-            if (!(ref.key == "/Parent" && m_objects[size_t(ref.number)].pageTreeNode))
+        for (const PdfPages::Reference &ref : doc.m_objects[size_t(order[k])].references) {
+            if (!toTree(ref))
                 reach(ref.number);
         }
     }
 
+    if (m_written == 0) {
+        const qsizetype eol = doc.m_pdf.indexOf('\n');
+        if (Result<> r = put(doc.m_pdf.first(eol > 0 && eol < 16 ? eol : 8) + "\n%\xE2\xE3\xCF\xD3\n"); !r)
+            return r;
+    }
+    for (size_t k = 0; k < pageObjects; ++k)
+        m_kids.push_back(renumbered[size_t(order[k])]);
+    m_offsets.resize(size_t(next), 0);
+    // Written a few objects at a time: one write per object would cost more
+    // than the copying.
+    QByteArray chunk;
+    for (const int n : order) {
+        const PdfPages::Object &o = doc.m_objects[size_t(n)];
+        const int number = renumbered[size_t(n)];
+        m_offsets[size_t(number)] = m_written + chunk.size();
+        chunk += QByteArray::number(number) + " 0 obj";
+        qsizetype at = o.bodyBegin;
+        for (const PdfPages::Reference &ref : o.references) {
+            chunk.append(doc.m_pdf.constData() + at, ref.begin - at);
+            chunk += QByteArray::number(toTree(ref) ? Tree : renumbered[size_t(ref.number)]) + " 0 R";
+            at = ref.end;
+        }
+        chunk.append(doc.m_pdf.constData() + at, o.end - at);
+        chunk += '\n';
+        if (chunk.size() > 1 << 20) {
+            if (Result<> r = put(chunk); !r)
+                return r;
+            chunk.clear();
+        }
+    }
+    return put(chunk);
+}
+
+Result<> PdfJoin::finish(const PdfPages::Properties &properties)
+{
+    if (m_kids.empty())
+        return Failure{QStringLiteral("没有要写出的页。")};
     QByteArray out;
-    qsizetype estimate = 4096 + properties.xmp.size();
-    for (const int n : order)
-        estimate += m_objects[size_t(n)].end - m_objects[size_t(n)].begin + 16;
-    out.reserve(estimate);
-    const qsizetype headerEnd = m_pdf.indexOf('\n');
-    out += m_pdf.first(headerEnd > 0 && headerEnd < 16 ? headerEnd : 8);
-    out += "\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<qsizetype> offsets(size_t(next), 0);
     auto begin = [&](int n) {
-        offsets[size_t(n)] = out.size();
+        m_offsets[size_t(n)] = m_written + out.size();
         out += QByteArray::number(n) + " 0 obj\n";
     };
 
@@ -389,9 +445,9 @@ Result<QByteArray> PdfPages::extract(const std::vector<int> &pages, const Proper
 
     begin(Tree);
     out += "<<\n/Type /Pages\n/Kids [\n";
-    for (size_t k = 0; k < pageObjects; ++k)
-        out += QByteArray::number(renumbered[size_t(order[k])]) + " 0 R\n";
-    out += "]\n/Count " + QByteArray::number(qsizetype(pageObjects)) + "\n>>\nendobj\n";
+    for (const int kid : m_kids)
+        out += QByteArray::number(kid) + " 0 R\n";
+    out += "]\n/Count " + QByteArray::number(qsizetype(m_kids.size())) + "\n>>\nendobj\n";
 
     begin(Metadata);
     if (properties.xmp.isEmpty())
@@ -400,27 +456,12 @@ Result<QByteArray> PdfPages::extract(const std::vector<int> &pages, const Proper
         out += "<<\n/Type /Metadata\n/Subtype /XML\n/Length " + QByteArray::number(properties.xmp.size())
                + "\n>>\nstream\n" + properties.xmp + "\nendstream\nendobj\n";
 
-    for (const int n : order) {
-        const Object &o = m_objects[size_t(n)];
-        begin(renumbered[size_t(n)]);
-        qsizetype at = o.bodyBegin;
-        for (const Reference &ref : o.references) {
-            out.append(m_pdf.constData() + at, ref.begin - at);
-            const int target = ref.key == "/Parent" && m_objects[size_t(ref.number)].pageTreeNode
-                                   ? Tree
-                                   : renumbered[size_t(ref.number)];
-            out += QByteArray::number(target) + " 0 R";
-            at = ref.end;
-        }
-        out.append(m_pdf.constData() + at, o.end - at);
-        out += '\n';
-    }
-
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n";
-    for (int n = 1; n < next; ++n)
-        out += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Info 1 0 R\n/Root 2 0 R\n>>\nstartxref\n"
+    const qint64 xref = m_written + out.size();
+    const qsizetype count = qsizetype(m_offsets.size());
+    out += "xref\n0 " + QByteArray::number(count) + "\n0000000000 65535 f \n";
+    for (qsizetype n = 1; n < count; ++n)
+        out += QByteArray::number(m_offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(count) + "\n/Info 1 0 R\n/Root 2 0 R\n>>\nstartxref\n"
            + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return put(out);
 }

@@ -3,6 +3,7 @@
 #include "base/Result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ public:
     Result<QByteArray> extract(const std::vector<int> &pages, const Properties &properties) const;
 
 private:
+    friend class PdfJoin;
+
     struct Reference
     {
         qsizetype begin = 0; // the "12 0 R" in the document's bytes
@@ -62,6 +65,7 @@ private:
         qsizetype end = 0;       // just after "endobj"
         std::vector<Reference> references;
         bool pageTreeNode = false; // /Type /Pages
+        bool isPage = false;       // a leaf of the page tree
     };
 
     Result<> readCrossReferences(qsizetype xref, int &root);
@@ -71,4 +75,36 @@ private:
     QByteArray m_pdf;
     std::vector<Object> m_objects; // by object number
     std::vector<int> m_pages;      // page objects in order
+};
+
+// Pages of several documents joined into one, written as they come: each
+// document's objects are copied once, with new numbers, so a run drawn in
+// batches on several threads becomes one file without holding it all.
+//
+//     PdfJoin join(file);
+//     for (const PdfPages &batch : batches)
+//         join.append(batch, allPagesOf(batch));
+//     join.finish(properties);
+class PdfJoin
+{
+public:
+    explicit PdfJoin(QIODevice &out);
+
+    // Writes the pages given of doc (indexes from 0, in that order) and all
+    // they use after those appended before.
+    Result<> append(const PdfPages &doc, const std::vector<int> &pages);
+    // Writes the document information, the catalogue, the page tree and the
+    // cross-reference table; the document is complete.
+    Result<> finish(const PdfPages::Properties &properties);
+
+private:
+    // Numbers kept for the objects written last.
+    enum : int { Info = 1, Catalog = 2, Tree = 3, Metadata = 4, FirstCopied = 5 };
+
+    Result<> put(const QByteArray &bytes);
+
+    QIODevice &m_out;
+    qint64 m_written = 0;
+    std::vector<qint64> m_offsets; // by object number; 0 and the reserved ones until written
+    std::vector<int> m_kids;       // the page objects, in order
 };

@@ -6,15 +6,24 @@
 #include <QPageSize>
 #include <QString>
 
+#include <QByteArray>
+
 #include <functional>
 #include <optional>
+#include <vector>
 
+class PageLayout;
 class Sheet;
+class SheetRenderer;
 
 // Writes the printed pages of a sheet into a PDF file. The file is written
 // beside its target and renamed into place at the end, so a failure or a
 // cancel leaves an existing file as it was. Failures come back as a text in
 // the program's own words; nothing here shows a dialog.
+//
+// A long document is drawn in batches of pages on several threads (Qt's
+// engine draws one page at a time on one), and the batches joined into the
+// file in order as they are done; the file is the same document either way.
 //
 //     const Result<int> pages = SheetPdfWriter(sheet).write(path);
 //     if (!pages)
@@ -44,8 +53,16 @@ public:
     void setTitle(const QString &title) { m_title = title; }
 
     // Writes the file: the number of pages written, or why not (a cancel by
-    // the progress callback fails with Failure::Cancelled).
+    // the progress callback fails with Failure::Cancelled). The progress is
+    // called on the calling thread.
     Result<int> write(const QString &fileName);
+
+    // Called after each page drawn; returning false stops the drawing.
+    using PageDone = std::function<bool()>;
+    // The pages (indexes of layout) drawn as one PDF document in memory, on
+    // any thread with a renderer of its own; empty when afterPage stopped it.
+    static Result<QByteArray> drawPages(const PageLayout &layout, SheetRenderer &renderer,
+                                        const std::vector<int> &pages, const PageDone &afterPage = {});
 
 private:
     const Sheet &m_sheet;

@@ -1,20 +1,16 @@
 #include "letters/LetterSplit.h"
 
 #include "base/AppIdentity.h"
-#include "base/Units.h"
 #include "grid/PageLayout.h"
 #include "grid/PdfPages.h"
 #include "grid/Sheet.h"
+#include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
 #include <QThread>
@@ -145,38 +141,6 @@ QByteArray xmpPacket(const QString &title, const QString &subject, const QString
                                  xmlEscaped(present.join(QStringLiteral("; "))),
                                  xmlEscaped(AppIdentity::programName()));
     return xml.toUtf8();
-}
-
-// The pages (indexes of layout) drawn as one PDF document in memory.
-Result<QByteArray> drawPdf(const PageLayout &layout, SheetRenderer &renderer, const std::vector<int> &pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(Units::TwipsPerInch);
-        pdf.setCreator(AppIdentity::programName());
-        pdf.setPageLayout(QPageLayout(layout.paper(),
-                                      layout.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            return Result<QByteArray>::failure(QStringLiteral("无法生成PDF。"));
-        bool first = true;
-        for (const int page : pages) {
-            if (!first)
-                pdf.newPage();
-            first = false;
-            painter.save();
-            SheetRenderer::scaleToTwips(painter, pdf);
-            renderer.renderPage(painter, page);
-            painter.restore();
-        }
-        painter.end();
-    }
-    buffer.close();
-    return bytes;
 }
 
 Result<> writeAtomically(const QString &path, const QByteArray &bytes)
@@ -341,7 +305,7 @@ public:
         }
         if (all.empty())
             return {};
-        const Result<QByteArray> drawn = drawPdf(pages.layout(), renderer, all);
+        const Result<QByteArray> drawn = SheetPdfWriter::drawPages(pages.layout(), renderer, all);
         if (!drawn)
             return Failure{drawn.errorText()};
         Result<PdfPages> read = PdfPages::read(*drawn);
