@@ -2,8 +2,9 @@
 
 // Set-up that the benchmark programs share: a working folder, account sets
 // copied from the program folder and filled through SQLite directly, fresh
-// sheet copies outside the timing, the peak memory of the process, and a
-// reporter that keeps the times for a closing summary.
+// sheet copies outside the timing, the peak memory of the process, the check
+// of every result (a wrong one fails the benchmark and the program's exit
+// code), and a reporter that keeps the times for a closing summary.
 
 #include "grid/Sheet.h"
 
@@ -19,6 +20,8 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +92,75 @@ inline void untimedCopy(benchmark::State &state, Sheet &sheet, const Sheet &base
     state.ResumeTiming();
 }
 
+// What the runs of this program checked, named once each for the summary.
+inline std::set<std::string> &checkedNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// The check of a result: when got is not want the benchmark stops with an
+// error naming what was wrong (its time is not reported and the program
+// exits non-zero); true when they match. `what` goes into the summary line.
+template <typename Got, typename Want>
+bool expect(benchmark::State &state, const char *what, const Got &got, const Want &want)
+{
+    checkedNames().insert(what);
+    if (got == want)
+        return true;
+    std::ostringstream text;
+    text << what << ": " << got << ", expected " << want;
+    state.SkipWithError(text.str().c_str());
+    return false;
+}
+
+// A step that returns Result<T> (the program's way of failing) must succeed.
+template <typename R>
+bool expectOk(benchmark::State &state, const char *what, const R &result)
+{
+    checkedNames().insert(what);
+    if (result)
+        return true;
+    state.SkipWithError((std::string(what) + ": " + result.errorText().toStdString()).c_str());
+    return false;
+}
+
+// "checked: a, b, c" for the closing summary.
+inline std::string checkedSummary()
+{
+    std::string text = "checked:";
+    const char *separator = " ";
+    for (const std::string &name : checkedNames()) {
+        text += separator + name;
+        separator = ", ";
+    }
+    return checkedNames().empty() ? "checked: nothing (no benchmark ran)" : text;
+}
+
+// The first column of the first row that sql gives on the SQLite file at
+// path, read with SQLite alone (not with the program's own classes); -1 when
+// the file or the query fails.
+inline long long sqliteValue(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// Size of the file in bytes; -1 when it does not exist.
+inline long long fileSize(const QString &path)
+{
+    QFile f(path);
+    return f.exists() ? f.size() : -1;
+}
+
 // Prints the usual table and keeps wall and CPU time (per iteration, in the
 // benchmark's unit) of every run for a summary after it.
 class TimesReporter : public benchmark::ConsoleReporter
@@ -119,5 +191,14 @@ private:
     std::map<std::string, std::pair<double, double>> m_times;
     bool m_failed = false;
 };
+
+// The end of every benchmark program: the list of what was checked after
+// the summary, and the exit code (1 when any result was wrong).
+inline int finish(const TimesReporter &reporter)
+{
+    std::printf("%s%s\n", checkedSummary().c_str(), reporter.failed() ? " -- A RESULT WAS WRONG" : " -- all as expected");
+    benchmark::Shutdown();
+    return reporter.failed() ? 1 : 0;
+}
 
 } // namespace BenchSupport

@@ -6,6 +6,10 @@
 //
 // And opening a 100 MB account set as the program opens it (schema checks and
 // the integrity check included) against a bare open that reads the schema.
+//
+// Checked with SQLite on the files: the compacted file and the VACUUM INTO
+// copy keep every balance and have no free pages left; the opened account
+// set reads all its balances.
 #include "BenchSupport.h"
 #include "data/AccountSetFiles.h"
 #include "data/Database.h"
@@ -25,6 +29,8 @@ namespace {
 using namespace BenchSupport;
 
 constexpr int BalanceRows = 100000;
+constexpr int KeptRows = BalanceRows - BalanceRows / 10; // a tenth deleted again
+constexpr int BigRows = 90000;
 
 QString accountSet()
 {
@@ -36,10 +42,11 @@ QString bigAccountSet()
     return workDir().filePath(QStringLiteral("big.cfz"));
 }
 
-int balanceRows(const QString &path)
+// A compacted file: every kept balance still there, no free page left.
+void expectCompacted(benchmark::State &state, const QString &path)
 {
-    auto db = Database::open(path, Database::OpenMode::ReadOnly).valueOr(nullptr);
-    return db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM ARAP")).value(0).toInt() : -1;
+    expect(state, "balances in the compacted file", sqliteValue(path, "SELECT count(*) FROM ARAP"), KeptRows)
+        && expect(state, "free pages left after compaction", sqliteValue(path, "PRAGMA freelist_count"), 0);
 }
 
 // About 100 MB: 90,000 balances with a note of a kilobyte each.
@@ -54,7 +61,7 @@ bool buildBigAccountSet()
                                   &ins, nullptr)
                    == SQLITE_OK;
     const QByteArray note = QString(340, QChar(u'注')).toUtf8();
-    for (int i = 1; ok && i <= 90000; ++i) {
+    for (int i = 1; ok && i <= BigRows; ++i) {
         const QByteArray name = QStringLiteral("示范往来单位%1有限公司").arg(i).toUtf8();
         sqlite3_bind_int(ins, 1, i);
         sqlite3_bind_text(ins, 2, name.constData(), -1, SQLITE_TRANSIENT);
@@ -102,41 +109,44 @@ bool buildLargeAccountSet()
 void BM_PackDatabase(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Result<> r = AccountSetFiles::packDatabase(accountSet());
-        if (!r) {
-            state.SkipWithError(r.errorText().toUtf8().constData());
-            break;
-        }
+        if (!expectOk(state, "every compaction succeeded", AccountSetFiles::packDatabase(accountSet())))
+            return;
     }
+    expectCompacted(state, accountSet());
 }
 
 void BM_VacuumIntoDirect(benchmark::State &state)
 {
-    const QByteArray target = QFile::encodeName(workDir().filePath(QStringLiteral("direct.tmp")));
+    const QString targetPath = workDir().filePath(QStringLiteral("direct.tmp"));
+    const QByteArray target = QFile::encodeName(targetPath);
     const std::string sql = "VACUUM INTO '" + target.toStdString() + "'";
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(targetPath); // VACUUM INTO writes only a new file
+        state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(accountSet()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         const bool ok = exec(db, sql.c_str());
         sqlite3_close(db);
-        std::remove(target.constData());
-        if (!ok) {
-            state.SkipWithError("VACUUM INTO failed");
-            break;
-        }
+        if (!expect(state, "every VACUUM INTO succeeded", ok, true))
+            return;
     }
+    expectCompacted(state, targetPath);
+    QFile::remove(targetPath);
 }
 
 void BM_OpenChecked(benchmark::State &state)
 {
+    std::shared_ptr<Database> db;
     for (auto _ : state) {
+        db.reset();
         Result<std::shared_ptr<Database>> r = Database::open(bigAccountSet());
-        auto db = r.valueOr(nullptr);
-        if (!db) {
-            state.SkipWithError(r.errorText().toUtf8().constData());
-            break;
-        }
+        if (!expectOk(state, "every checked open succeeded", r))
+            return;
+        db = *r;
     }
+    expect(state, "balances read through the opened account set",
+           db->openRecordset(QStringLiteral("SELECT count(*) FROM ARAP")).value(0).toInt(), BigRows);
 }
 
 void BM_OpenBare(benchmark::State &state)
@@ -146,10 +156,8 @@ void BM_OpenBare(benchmark::State &state)
         sqlite3_open_v2(QFile::encodeName(bigAccountSet()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         const bool ok = exec(db, "SELECT name FROM sqlite_master");
         sqlite3_close(db);
-        if (!ok) {
-            state.SkipWithError("open failed");
-            break;
-        }
+        if (!expect(state, "every bare open read the schema", ok, true))
+            return;
     }
 }
 
@@ -179,11 +187,5 @@ int main(int argc, char **argv)
     if (checked > 0 && bare > 0)
         std::printf("open %.0f MB with integrity check: %.1f ms, bare open %.2f ms\n",
                     double(QFileInfo(bigAccountSet()).size()) / (1 << 20), checked, bare);
-    benchmark::Shutdown();
-    // The compacted file still holds every balance.
-    if (balanceRows(accountSet()) != BalanceRows - BalanceRows / 10) {
-        std::fprintf(stderr, "compaction lost rows\n");
-        return 1;
-    }
-    return 0;
+    return finish(reporter);
 }

@@ -4,6 +4,11 @@
 // of the figures after each change (the whole grid is read again), one row's
 // state and differences, building the printed sheet, and saving 1,000
 // changed rows. No targets are set; the figures go into the report.
+//
+// Each result is checked: every letter read and in the grid, the figures
+// (letters and replies received) as the account set holds them, every letter
+// on the printed sheet, and the saved rows read back with SQLite.
+#include "BenchSupport.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "replies/ControlReport.h"
@@ -16,7 +21,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -27,12 +32,12 @@ namespace {
 constexpr int Letters = 10000;
 constexpr int Replies = 6000;
 constexpr int SavedRows = 1000;
+// Reply rows 1..Replies are stored; of those every fourth has no reply yet.
+constexpr int Replied = Replies - Replies / 4;
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using BenchSupport::expect;
+using BenchSupport::TimesReporter;
+using BenchSupport::workDir;
 
 QString accountSetPath()
 {
@@ -50,16 +55,13 @@ bool exec(sqlite3 *db, const QByteArray &sql)
     return true;
 }
 
+// The blank account set the program ships, filled through SQLite.
 bool buildAccountSet()
 {
-    QFile schema(QStringLiteral(TAVO_SOURCE_DIR "/resources/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
+    sqlite3 *db = BenchSupport::copyAccountSet("hz.sHZ", accountSetPath());
+    if (!db)
         return false;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(accountSetPath()).constData(), &db) != SQLITE_OK)
-        return false;
-    bool ok = exec(db, schema.readAll())
-              && exec(db, "INSERT INTO Project (ClientName, BusinessYear) VALUES ('大公司', '2025年12月31日')")
+    bool ok = exec(db, "INSERT INTO Project (ClientName, BusinessYear) VALUES ('大公司', '2025年12月31日')")
               && exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                          "INSERT INTO ARAP (selected, [No], ClientID, ClientName, Money1, Moeny2) "
                                          "SELECT 1, printf('%05d', i), i, '往来单位' || i, i * 101.25, "
@@ -99,7 +101,10 @@ Sheet &grid()
 void BM_LoadControlSheet(benchmark::State &state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ControlSheet::load(*database(), LetterKind::Counterparty));
+        const Result<QList<ControlRow>> loaded = ControlSheet::load(*database(), LetterKind::Counterparty);
+        if (!BenchSupport::expectOk(state, "the control sheet read", loaded)
+            || !expect(state, "lines read from the account set", loaded->size(), Letters))
+            return;
     }
 }
 BENCHMARK(BM_LoadControlSheet)->Unit(benchmark::kMillisecond);
@@ -110,7 +115,8 @@ void BM_FillGrid(benchmark::State &state)
         Sheet s;
         ControlSheetLayout::setUp(s, LetterKind::Counterparty);
         ControlSheetLayout::fill(s, rows());
-        benchmark::DoNotOptimize(s.rowCount());
+        if (!expect(state, "grid rows filled", s.rowCount(), Letters))
+            return;
     }
 }
 BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
@@ -118,8 +124,11 @@ BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
 // What follows every change in the window: the figures from the whole grid.
 void BM_RecountFigures(benchmark::State &state)
 {
+    ControlSummary summary;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ControlSummary::of(ControlSheetLayout::readRows(grid())).letters);
+        summary = ControlSummary::of(ControlSheetLayout::readRows(grid()));
+    expect(state, "letters in the figures", summary.letters, Letters)
+        && expect(state, "replies in the figures", summary.replies, Replied);
 }
 BENCHMARK(BM_RecountFigures)->Unit(benchmark::kMillisecond);
 
@@ -130,6 +139,10 @@ void BM_UpdateOneRow(benchmark::State &state)
         ControlSheetLayout::updateComputed(grid(), row);
         row = row % Letters + 1;
     }
+    // Recomputing from what the rows show changes none of the figures.
+    const ControlSummary after = ControlSummary::of(ControlSheetLayout::readRows(grid()));
+    expect(state, "letters in the figures", after.letters, Letters)
+        && expect(state, "replies in the figures", after.replies, Replied);
 }
 BENCHMARK(BM_UpdateOneRow)->Unit(benchmark::kMicrosecond);
 
@@ -139,8 +152,21 @@ void BM_BuildPrintedSheet(benchmark::State &state)
     for (auto _ : state) {
         Sheet report;
         ControlReport::build(report, LetterKind::Counterparty, rows(), engagement);
-        benchmark::DoNotOptimize(report.rowCount());
+        if (!expect(state, "lines of the printed sheet",
+                    report.rowCount() >= ControlReport::summaryRow(Letters), true))
+            return;
     }
+    // Every letter's name once in the table of a sheet built as above.
+    Sheet report;
+    ControlReport::build(report, LetterKind::Counterparty, rows(), engagement);
+    const int nameCol =
+        int(ControlReport::reportColumns(LetterKind::Counterparty).indexOf(ControlSheetLayout::ColName)) + 1;
+    QSet<QString> names;
+    for (int r = ControlReport::FirstLineRow; r < ControlReport::FirstLineRow + Letters; ++r)
+        names.insert(report.cellText(nameCol, r));
+    expect(state, "letters named on the printed sheet", int(names.size()), Letters)
+        && expect(state, "the last letter on the printed sheet",
+                  names.contains(QStringLiteral("往来单位%1").arg(Letters)), true);
 }
 BENCHMARK(BM_BuildPrintedSheet)->Unit(benchmark::kMillisecond);
 
@@ -161,12 +187,22 @@ void BM_SaveChangedRows(benchmark::State &state)
         }
         state.ResumeTiming();
         const GridSaveResult r = ReplySaver(db, LetterKind::Counterparty).save(s);
-        if (!r || r.inserted + r.updated != SavedRows)
-            state.SkipWithError("save failed");
         state.PauseTiming();
         db.reset();
+        // Half the rows had a reply row (updated), half had none (inserted).
+        const bool ok = expect(state, "the save succeeded", bool(r), true)
+                        && expect(state, "reply rows updated", r.updated, SavedRows / 2)
+                        && expect(state, "reply rows inserted", r.inserted, SavedRows / 2)
+                        && expect(state, "reply rows in the saved file (SQLite)",
+                                  BenchSupport::sqliteValue(path, "SELECT count(*) FROM Reply"),
+                                  Replies + SavedRows / 2)
+                        && expect(state, "notes saved in the file (SQLite)",
+                                  BenchSupport::sqliteValue(path, "SELECT count(*) FROM Reply WHERE Note = '已核对'"),
+                                  SavedRows);
         QFile::remove(path);
         state.ResumeTiming();
+        if (!ok)
+            return;
     }
 }
 BENCHMARK(BM_SaveChangedRows)->Unit(benchmark::kMillisecond);
@@ -194,7 +230,12 @@ int main(int argc, char **argv)
     ControlSheetLayout::setUp(grid(), LetterKind::Counterparty);
     ControlSheetLayout::fill(grid(), rows());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("control sheet of %d letters, %d with reply rows: read %.0f ms, fill %.0f ms, recount %.0f ms, one "
+                "row %.2f us, printed sheet %.0f ms, save %d rows %.0f ms (no targets)\n",
+                Letters, Replies, reporter.time("BM_LoadControlSheet").first, reporter.time("BM_FillGrid").first,
+                reporter.time("BM_RecountFigures").first, reporter.time("BM_UpdateOneRow").first,
+                reporter.time("BM_BuildPrintedSheet").first, SavedRows, reporter.time("BM_SaveChangedRows").first);
+    return BenchSupport::finish(reporter);
 }

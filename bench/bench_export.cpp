@@ -2,6 +2,12 @@
 // hidden template rows as the merge leaves them) to .xlsx, against
 // libxlsxwriter writing the same cells, formats, merged ranges, row heights
 // and page breaks directly from prepared data in the same run.
+//
+// Every file written is checked as it lies on disk: the workbooks unpacked
+// (minizip) and their worksheets counted (worksheets, rows, merged ranges,
+// page breaks, every letter's addressee once); the HTML and text files for
+// every letter's addressee, each once.
+#include "BenchSupport.h"
 #include "grid/export/ExcelExporter.h"
 #include "grid/export/HtmlExporter.h"
 #include "grid/export/TextExporter.h"
@@ -14,12 +20,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int Letters = 10'000;
 constexpr int Rows = 48;
@@ -204,6 +214,131 @@ lxw_format *makeFormat(lxw_workbook *wb, const SheetStyle &st)
     return f;
 }
 
+// How often each pattern occurs in a stream of chunks (also across chunk ends).
+class PatternCounter
+{
+public:
+    explicit PatternCounter(std::vector<std::string> patterns)
+        : m_patterns(std::move(patterns)), m_counts(m_patterns.size(), 0)
+    {
+        for (const std::string &p : m_patterns)
+            m_keep = std::max(m_keep, p.size() - 1);
+    }
+    void feed(const char *data, size_t size)
+    {
+        const size_t carried = m_tail.size();
+        m_tail.append(data, size);
+        for (size_t i = 0; i < m_patterns.size(); ++i) {
+            const std::string &p = m_patterns[i];
+            // Only matches that end in the new data: those in the carried tail alone were counted.
+            size_t from = carried >= p.size() - 1 ? carried - (p.size() - 1) : 0;
+            for (size_t at = m_tail.find(p, from); at != std::string::npos; at = m_tail.find(p, at + 1))
+                ++m_counts[i];
+        }
+        m_tail.erase(0, m_tail.size() > m_keep ? m_tail.size() - m_keep : 0);
+    }
+    void endOfStream() { m_tail.clear(); }
+    long long count(size_t i) const { return m_counts[i]; }
+
+private:
+    std::vector<std::string> m_patterns;
+    std::vector<long long> m_counts;
+    std::string m_tail;
+    size_t m_keep = 0;
+};
+
+// Every letter's addressee, as the letters sheet writes it.
+constexpr const char AddresseeEnd[] = "有限公司：";
+
+// What a written workbook holds, counted in its unpacked XML.
+struct WorkbookCounts
+{
+    int worksheets = 0;
+    long long rows = 0, merges = 0, breaks = 0, addressees = 0;
+    bool read = false;
+};
+
+WorkbookCounts countWorkbook(const QString &path)
+{
+    WorkbookCounts c;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return c;
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (int rc = unzGoToFirstFile(zip); ok && rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[512] = {};
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) == UNZ_OK
+             && unzOpenCurrentFile(zip) == UNZ_OK;
+        if (!ok)
+            break;
+        const bool worksheet = std::string(name).rfind("xl/worksheets/sheet", 0) == 0;
+        c.worksheets += worksheet;
+        PatternCounter counter({"<row ", "<mergeCell ", "<brk ", AddresseeEnd});
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0)
+            counter.feed(buffer.data(), size_t(n));
+        ok = n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+        if (worksheet) {
+            c.rows += counter.count(0);
+            c.merges += counter.count(1);
+            c.breaks += counter.count(2);
+        }
+        c.addressees += counter.count(3);
+    }
+    unzClose(zip);
+    c.read = ok;
+    return c;
+}
+
+// The page breaks a workbook of the letters must have: every break of the
+// sheet except where a worksheet begins (a new worksheet starts a page anyway).
+long long breaksToWrite()
+{
+    long long n = 0;
+    for (int r : letters().pageBreakRows())
+        for (const ExcelExporter::WorksheetRows &part : plain().parts)
+            n += r > part.first && r <= part.last;
+    return n;
+}
+
+// A workbook of the letters: as many worksheets as the rows are spread
+// over, every merged range and page break, and every letter's addressee.
+void expectWorkbook(benchmark::State &state, const QString &path, long long expectedRows)
+{
+    const Sheet &sheet = letters();
+    const WorkbookCounts c = countWorkbook(path);
+    expect(state, "workbook unpacked", c.read, true)
+        && expect(state, "worksheets in the workbook", size_t(c.worksheets), plain().parts.size())
+        && expect(state, "rows in the workbook", c.rows, expectedRows)
+        && expect(state, "merged ranges in the workbook", c.merges, (long long)sheet.spans().size())
+        && expect(state, "page breaks in the workbook", c.breaks, breaksToWrite())
+        && expect(state, "addressees in the workbook", c.addressees, (long long)Letters);
+}
+
+// The rows a workbook of the letters must have: those with a cell, a height
+// or hidden (as the direct writer writes them).
+long long rowsToWrite()
+{
+    long long n = 0;
+    for (const PlainRow &row : plain().rows)
+        n += !row.cells.empty() || row.height >= 0 || row.hidden;
+    return n;
+}
+
+// A text or HTML file of the letters: every letter's addressee once.
+void expectAddressees(benchmark::State &state, const char *what, const QString &path)
+{
+    QFile f(path);
+    if (!expect(state, what, f.open(QIODevice::ReadOnly), true))
+        return;
+    PatternCounter counter({AddresseeEnd});
+    for (QByteArray chunk = f.read(1 << 20); !chunk.isEmpty(); chunk = f.read(1 << 20))
+        counter.feed(chunk.constData(), size_t(chunk.size()));
+    expect(state, what, counter.count(0), (long long)Letters);
+}
+
 void BM_ExportXlsx(benchmark::State &state)
 {
     const Sheet &sheet = letters();
@@ -211,10 +346,12 @@ void BM_ExportXlsx(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("letters.xlsx"));
     ExcelExporter exporter;
     for (auto _ : state) {
-        if (const Result<> written = exporter.write(sheet, path); !written)
-            state.SkipWithError(written.errorText().toUtf8().constData());
+        if (!expectOk(state, "every export succeeded", exporter.write(sheet, path)))
+            return;
     }
     state.counters["rows"] = sheet.rowCount();
+    state.counters["MB"] = double(fileSize(path)) / (1 << 20);
+    expectWorkbook(state, path, rowsToWrite());
 }
 
 void BM_LibxlsxwriterDirect(benchmark::State &state)
@@ -269,10 +406,12 @@ void BM_LibxlsxwriterDirect(benchmark::State &state)
                 }
             }
         }
-        if (workbook_close(wb) != LXW_NO_ERROR)
-            state.SkipWithError("workbook_close failed");
+        if (!expect(state, "every workbook closed", workbook_close(wb) == LXW_NO_ERROR, true))
+            return;
     }
     state.counters["rows"] = sheet.rowCount();
+    state.counters["MB"] = double(fileSize(QFile::decodeName(path))) / (1 << 20);
+    expectWorkbook(state, QFile::decodeName(path), rowsToWrite());
 }
 
 void BM_ExportHtml(benchmark::State &state)
@@ -281,8 +420,12 @@ void BM_ExportHtml(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letters.html"));
     HtmlExporter exporter;
-    for (auto _ : state)
-        exporter.write(sheet, path);
+    for (auto _ : state) {
+        if (!expectOk(state, "every export succeeded", exporter.write(sheet, path)))
+            return;
+    }
+    state.counters["MB"] = double(fileSize(path)) / (1 << 20);
+    expectAddressees(state, "addressees in the HTML file", path);
 }
 
 void BM_ExportText(benchmark::State &state)
@@ -291,8 +434,12 @@ void BM_ExportText(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letters.txt"));
     TextExporter exporter;
-    for (auto _ : state)
-        exporter.write(sheet, path);
+    for (auto _ : state) {
+        if (!expectOk(state, "every export succeeded", exporter.write(sheet, path)))
+            return;
+    }
+    state.counters["MB"] = double(fileSize(path)) / (1 << 20);
+    expectAddressees(state, "addressees in the text file", path);
 }
 
 } // namespace
@@ -308,7 +455,13 @@ int main(int argc, char **argv)
     letters(); // prepared once, outside the timings
     plain();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchSupport::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.time("BM_ExportXlsx").first;
+    const double direct = reporter.time("BM_LibxlsxwriterDirect").first;
+    std::printf("export of 10,000 letters (480,000 rows): .xlsx %.0f ms, libxlsxwriter directly %.0f ms (ratio %.2f); "
+                "HTML %.0f ms; text %.0f ms\n",
+                ours, direct, direct > 0 ? ours / direct : 0.0, reporter.time("BM_ExportHtml").first,
+                reporter.time("BM_ExportText").first);
+    return BenchSupport::finish(reporter);
 }

@@ -7,6 +7,11 @@
 //                       (argument: letters; 20 letters is the baseline)
 //   BM_EditOneCell      a user's entry in a cell of the big sheet, repainted
 // Peak memory (VmHWM) is reported as a counter.
+//
+// Each result is checked on the view: after the reset every row, every span
+// and the hidden template rows are in the table view; every scroll landed
+// where it was sent and every repaint reached the viewport as a paint event;
+// every entry was taken and the sheet holds the last one.
 
 #include "base/AppIdentity.h"
 #include "BenchSupport.h"
@@ -14,12 +19,14 @@
 #include "grid/Sheet.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -109,6 +116,23 @@ Shown &shown(int letters)
     return entry;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
 void BM_ResetWithSpans(benchmark::State &state)
 {
     Shown &s = shown(int(state.range(0)));
@@ -116,6 +140,17 @@ void BM_ResetWithSpans(benchmark::State &state)
         s.view->refresh();
         benchmark::DoNotOptimize(s.view->tableView()->rowSpan(TemplateRows, 1));
     }
+    // What the view now shows: every row, every span, the template rows hidden.
+    const QTableView *table = s.view->tableView();
+    int spans = 0, hiddenTemplate = 0, hiddenCopies = 0;
+    for (const SheetSpan &sp : s.sheet->spans())
+        spans += table->rowSpan(sp.row - 1, sp.col - 1) == sp.rows && table->columnSpan(sp.row - 1, sp.col - 1) == sp.cols;
+    for (int r = 1; r <= s.sheet->rowCount(); ++r)
+        (r <= TemplateRows ? hiddenTemplate : hiddenCopies) += table->isRowHidden(r - 1);
+    expect(state, "rows in the view", table->model()->rowCount(), s.sheet->rowCount())
+        && expect(state, "spans in the view", spans, int(s.sheet->spans().size()))
+        && expect(state, "hidden template rows in the view", hiddenTemplate, TemplateRows)
+        && expect(state, "hidden rows of the copies in the view", hiddenCopies, 0);
     state.counters["rows"] = s.sheet->rowCount();
     state.counters["spans"] = double(s.sheet->spans().size());
     state.counters["peak_MB"] = peakMegabytes();
@@ -127,13 +162,18 @@ void BM_ScrollRepaint(benchmark::State &state)
     Shown &s = shown(int(state.range(0)));
     QScrollBar *bar = s.view->tableView()->verticalScrollBar();
     const int max = bar->maximum();
-    int step = 0;
+    int step = 0, landed = 0;
+    PaintCounter counter(s.view->tableView()->viewport());
     for (auto _ : state) {
         // Jump through the sheet in uneven strides, then paint what shows.
         step = (step + 7919) % 1000;
-        bar->setValue(int(qint64(max) * step / 1000));
+        const int value = int(qint64(max) * step / 1000);
+        bar->setValue(value);
         s.view->tableView()->viewport()->repaint();
+        landed += bar->value() == value;
     }
+    expect(state, "scrolls that landed where sent", landed, int(state.iterations()))
+        && expect(state, "repaints of the viewport", counter.paints, int(state.iterations()));
     state.counters["rows"] = s.sheet->rowCount();
     state.counters["peak_MB"] = peakMegabytes();
 }
@@ -144,11 +184,15 @@ void BM_EditOneCell(benchmark::State &state)
     Shown &s = shown(int(state.range(0)));
     const int row = s.sheet->rowCount() / 2;
     s.view->scrollToCell(6, row);
-    int n = 0;
+    int n = 0, taken = 0;
+    PaintCounter counter(s.view->tableView()->viewport());
     for (auto _ : state) {
-        s.view->enterText(6, row, QString::number(++n));
+        taken += s.view->enterText(6, row, QString::number(++n));
         s.view->tableView()->viewport()->repaint();
     }
+    expect(state, "entries taken", taken, n) && expect(state, "repaints of the viewport", counter.paints, n)
+        && expect(state, "the cell's text after the last entry", s.sheet->cellText(6, row).toStdString(),
+                  QString::number(n).toStdString());
 }
 BENCHMARK(BM_EditOneCell)->Arg(20)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -162,8 +206,13 @@ int main(int argc, char **argv)
     AppIdentity::apply();
     AppIdentity::installFontSubstitutions();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("grid view of 10,000 letters (480,000 rows): reset with every span %.0f ms; scroll and repaint %.1f ms "
+                "(20 letters: %.1f ms); one entry %.1f ms (20 letters: %.1f ms); peak memory %.0f MB\n",
+                reporter.time("BM_ResetWithSpans/10000").first, reporter.time("BM_ScrollRepaint/10000").first,
+                reporter.time("BM_ScrollRepaint/20").first, reporter.time("BM_EditOneCell/10000").first,
+                reporter.time("BM_EditOneCell/20").first, peakMegabytes());
     views().clear();
-    return 0;
+    return finish(reporter);
 }

@@ -3,6 +3,11 @@
 // keeps 5,000 of them, as the import window and `tavohz-cli import` do it:
 // read, propose the mapping, read the rows, match and write in one
 // transaction. Against reading the same file alone in the same run.
+//
+// Checked: the whole ledger read; the import's own report (every kept
+// counterparty found, every other one added, none skipped); and, with SQLite
+// on the account set after it, every ledger name there once with a balance,
+// the kept ones with the ledger's address.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/LedgerImporter.h"
@@ -102,11 +107,26 @@ void read(benchmark::State &state, const QString &file)
 {
     for (auto _ : state) {
         const Result<LedgerWorkbook> book = LedgerReader::readFile(file);
-        if (!book || book->sheets.at(0).rowCount() != LedgerRowCount + 1) {
-            state.SkipWithError("the ledger was not read whole");
-            break;
-        }
+        if (!expectOk(state, "the ledger read", book)
+            || !expect(state, "ledger rows read (header and counterparties)", book->sheets.at(0).rowCount(),
+                       LedgerRowCount + 1))
+            return;
     }
+}
+
+// The account set after the last import, read back with SQLite: every
+// ledger name there once, each with a balance, the kept ones with the
+// ledger's address.
+void checkAccountSet(benchmark::State &state)
+{
+    expect(state, "counterparties in the account set (SQLite)", sqliteValue(target(), "SELECT count(*) FROM Client"),
+           LedgerRowCount)
+        && expect(state, "distinct names in the account set (SQLite)",
+                  sqliteValue(target(), "SELECT count(DISTINCT ClientName) FROM Client"), LedgerRowCount)
+        && expect(state, "balances in the account set (SQLite)", sqliteValue(target(), "SELECT count(*) FROM ARAP"),
+                  LedgerRowCount)
+        && expect(state, "old addresses left in the account set (SQLite)",
+                  sqliteValue(target(), "SELECT count(*) FROM Client WHERE Address = '旧地址'"), 0);
 }
 
 void import(benchmark::State &state, const QString &file)
@@ -116,12 +136,11 @@ void import(benchmark::State &state, const QString &file)
         QFile::remove(target());
         QFile::copy(keptAccountSet(), target());
         state.ResumeTiming();
-        auto db = Database::open(target()).valueOr(nullptr);
+        const Result<std::shared_ptr<Database>> opened = Database::open(target());
         const Result<LedgerWorkbook> book = LedgerReader::readFile(file);
-        if (!db || !book) {
-            state.SkipWithError("could not open the account set or read the ledger");
-            break;
-        }
+        if (!expectOk(state, "the account set opened", opened) || !expectOk(state, "the ledger read", book))
+            return;
+        Database *db = opened->get();
         const LedgerTable &table = book->sheets.at(0);
         const LedgerMappingStore::Proposal p = LedgerMappingStore::propose(*db, ImportKind::Receivable, table);
         const QStringList headers = LedgerFields::headerTexts(table, p.headerRow);
@@ -130,13 +149,13 @@ void import(benchmark::State &state, const QString &file)
                                                      p.mapping, {}, p.headerRow, headers);
         // Every kept counterparty found (half of them through the normalised
         // name), every other one added.
-        if (!report || report->updated != KeptCounterparties || report->added != LedgerRowCount - KeptCounterparties
-            || report->skipped != 0) {
-            state.SkipWithError(report ? report->summary(ImportKind::Receivable).toUtf8().constData()
-                                       : report.errorText().toUtf8().constData());
-            break;
-        }
+        if (!expectOk(state, "the import succeeded", report)
+            || !expect(state, "counterparties the import found", report->updated, KeptCounterparties)
+            || !expect(state, "counterparties the import added", report->added, LedgerRowCount - KeptCounterparties)
+            || !expect(state, "ledger rows the import skipped", report->skipped, 0))
+            return;
     }
+    checkAccountSet(state);
 }
 
 void BM_ReadXlsx(benchmark::State &state) { read(state, xlsx()); }
@@ -148,25 +167,6 @@ BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The account set after one import, read back with SQLite: every ledger name
-// there once, the kept ones with the ledger's address.
-bool checkAccountSet()
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(target()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_stmt *st = nullptr;
-    bool ok = sqlite3_prepare_v2(db,
-                                 "SELECT (SELECT count(*) FROM Client), (SELECT count(*) FROM ARAP), "
-                                 "(SELECT count(*) FROM Client WHERE Address = '旧地址')",
-                                 -1, &st, nullptr) == SQLITE_OK
-              && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == LedgerRowCount
-              && sqlite3_column_int(st, 1) == LedgerRowCount && sqlite3_column_int(st, 2) == 0;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return ok;
-}
 
 } // namespace
 
@@ -188,10 +188,5 @@ int main(int argc, char **argv)
                         kind, LedgerRowCount, importTime, readTime, importTime / readTime);
     }
     std::printf("peak memory %.0f MB\n", peakMegabytes());
-    benchmark::Shutdown();
-    if (reporter.failed() || !checkAccountSet()) {
-        std::fprintf(stderr, "the import did not give the account set expected\n");
-        return 1;
-    }
-    return 0;
+    return finish(reporter);
 }

@@ -1,24 +1,30 @@
 // Letter generation at the sizes of a large engagement: 10,000 counterparty
-// letters of a 40-row template, 1,000 bank letters with five deposit lines,
-// three loan lines and four lines of items 3 to 14 each, and 10,000
-// envelopes, on a real account set. Targets: under 1 s each and under 300 MB
-// for the counterparty letters. The baseline in the same run copies the same
-// 10,000 template blocks with their spans and merges nothing, which is the
-// floor any run stands on. The bank letters run with both shipped forms: the
-// standard one (every item listed or struck through) and the one where the
-// bank fills in items 3 to 14. Each run checks that it made every letter.
+// letters, 1,000 bank letters with five deposit lines, three loan lines and
+// four lines of items 3 to 14 each, and 10,000 envelopes, on a real account
+// set. Every run uses the template files the program ships (in the program
+// folder), opened as a letter window opens them, at their own height.
+// Targets: under 1 s each and under 300 MB for the counterparty letters. The
+// baseline in the same run copies the same 10,000 template blocks with their
+// spans and merges nothing, which is the floor any run stands on. The bank
+// letters run with both shipped forms: the standard one (every item listed or
+// struck through) and the one where the bank fills in items 3 to 14.
+//
+// Each run checks that it made every letter: the run's own count, and, read
+// from the sheet it made, every addressee's name once (every counterparty or
+// bank), and for the bank letters every deposit account and loan line.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "grid/Sheet.h"
 #include "letters/EnvelopeRun.h"
 #include "letters/LetterRun.h"
 #include "letters/LetterTemplates.h"
-#include "letters/TemplateBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -32,7 +38,6 @@ constexpr int Counterparties = 10000;
 constexpr int Banks = 1000;
 constexpr int DepositsPerBank = 5;
 constexpr int LoansPerBank = 3;
-constexpr int LetterRows = 40;
 
 QString accountSetPath()
 {
@@ -132,16 +137,41 @@ std::shared_ptr<Database> &database()
     return db;
 }
 
-// A template as a letter window holds it: loaded, then sized to its used area.
-Sheet prepared(Sheet sheet, int rows, int *t)
+// A template file as the program ships it, opened as a letter window opens
+// it (read, sized to its used area); rows is its height, as the window keeps it.
+struct Shipped
 {
-    if (rows > 0)
-        sheet.setRowCount(rows);
-    LetterTemplates::prepareTemplate(sheet);
-    if (rows > 0)
-        sheet.setRowCount(rows); // keep exactly the template height asked for
-    *t = sheet.rowCount();
-    return sheet;
+    Sheet sheet;
+    int rows = 0;
+    Result<> read;
+};
+
+Shipped shipped(const QString &fileName)
+{
+    Shipped t;
+    const LetterTemplates::LoadedTemplate loaded =
+        LetterTemplates::loadTemplate(t.sheet, QStringLiteral(TAVO_PROGRAM_DIR "/") + fileName);
+    t.rows = loaded.rows;
+    t.read = loaded.read;
+    return t;
+}
+
+// The distinct numbers n of every text in the sheet, below the template
+// rows, that holds prefix + n + suffix (a name or an account of the data).
+QSet<int> numbersIn(const Sheet &sheet, int templateRows, const QString &prefix, const QString &suffix)
+{
+    const QRegularExpression re(QRegularExpression::escape(prefix) + QStringLiteral("(\\d+)")
+                                + QRegularExpression::escape(suffix));
+    QSet<int> found;
+    for (int r = templateRows + 1; r <= sheet.rowCount(); ++r)
+        for (int c = 1; c <= sheet.columnCount(); ++c) {
+            const QString text = sheet.cellText(c, r);
+            if (!text.contains(prefix))
+                continue;
+            for (auto it = re.globalMatch(text); it.hasNext();)
+                found.insert(it.next().captured(1).toInt());
+        }
+    return found;
 }
 
 void report(benchmark::State &state, const RunResult &r, const Sheet &sheet)
@@ -154,8 +184,11 @@ void report(benchmark::State &state, const RunResult &r, const Sheet &sheet)
 
 void BM_CopyBlocksBaseline(benchmark::State &state)
 {
-    int t = 0;
-    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
+    const Shipped tmpl = shipped(LetterTemplates::letterFileName(LetterKind::Counterparty));
+    if (!expectOk(state, "the shipped templates read", tmpl.read))
+        return;
+    const Sheet &base = tmpl.sheet;
+    const int t = tmpl.rows;
     const std::vector<SheetSpan> spans = base.spansInRows(1, t);
     for (auto _ : state) {
         Sheet s = base;
@@ -167,57 +200,87 @@ void BM_CopyBlocksBaseline(benchmark::State &state)
                 s.addCellSpan(sp.col, sp.row - 1 + start, sp.cols, sp.rows);
         }
         benchmark::DoNotOptimize(s.rowCount());
+        expect(state, "sheet rows of the block copy", s.rowCount(), t * (Counterparties + 1));
     }
+    state.counters["template_rows"] = t;
 }
 
-// Runs a letter or envelope run on a fresh copy of base in every iteration;
-// a run that fails or makes other than expected records fails the benchmark.
+// Runs a letter or envelope run on a fresh copy of the template in every
+// iteration; a run that fails or makes other than expected records fails the
+// benchmark. Returns the sheet of the last run (empty when one failed).
 template <typename Run>
-void runOnCopies(benchmark::State &state, const Sheet &base, int expected, Run run)
+Sheet runOnCopies(benchmark::State &state, const Shipped &tmpl, int expected, Run run)
 {
+    if (!expectOk(state, "the shipped templates read", tmpl.read))
+        return {};
     RunResult r = 0;
     Sheet s;
     for (auto _ : state) {
-        untimedCopy(state, s, base);
-        r = run(s);
-        if (!r) {
-            state.SkipWithError(r.errorText().toUtf8().constData());
-            return;
-        }
-        if (*r != expected) {
-            state.SkipWithError(QStringLiteral("made %1 records, not %2").arg(*r).arg(expected).toUtf8().constData());
-            return;
-        }
+        untimedCopy(state, s, tmpl.sheet);
+        r = run(s, tmpl.rows);
+        if (!expectOk(state, "every run succeeded", r) || !expect(state, "letters the run made", *r, expected))
+            return {};
     }
     report(state, r, s);
+    state.counters["template_rows"] = tmpl.rows;
+    return s;
+}
+
+// Every one of count names (or accounts) prefix + n + suffix, n = first ..
+// first + count - 1, is in the sheet made (and no other).
+void expectAll(benchmark::State &state, const char *what, const Sheet &made, int templateRows, const QString &prefix,
+               const QString &suffix, int first, int count)
+{
+    QSet<int> want;
+    for (int n = first; n < first + count; ++n)
+        want.insert(n);
+    const QSet<int> found = numbersIn(made, templateRows, prefix, suffix);
+    if (!expect(state, what, found.size(), count))
+        return;
+    expect(state, what, found == want, true);
 }
 
 void BM_CounterpartyLetters(benchmark::State &state)
 {
-    int t = 0;
-    const Sheet base = prepared(TemplateBuilder::counterpartyLetter(), LetterRows, &t);
-    runOnCopies(state, base, Counterparties,
-                [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Counterparty, s, t, *database()); });
+    const Shipped tmpl = shipped(LetterTemplates::letterFileName(LetterKind::Counterparty));
+    const Sheet made = runOnCopies(state, tmpl, Counterparties, [&](Sheet &s, int t) {
+        return LetterRun::Generate1(LetterKind::Counterparty, s, t, *database());
+    });
+    if (made.rowCount() > 0)
+        expectAll(state, "every counterparty's name in the letters", made, tmpl.rows, QStringLiteral("示范往来单位"),
+                  QStringLiteral("有限公司"), 1, Counterparties);
 }
 
 void BM_BankLetters(benchmark::State &state)
 {
-    int t = 0;
-    const Sheet base = prepared(state.range(0) == 1 ? TemplateBuilder::bankLetterStandard()
-                                                    : TemplateBuilder::bankLetterBankFills(),
-                                0, &t);
-    runOnCopies(state, base, Banks,
-                [&](Sheet &s) { return LetterRun::Generate1(LetterKind::Bank, s, t, *database()); });
+    const Shipped tmpl = shipped(LetterTemplates::bankLetterFileName(
+        state.range(0) == 1 ? LetterTemplates::BankForm::Standard : LetterTemplates::BankForm::BankFills));
+    const Sheet made = runOnCopies(state, tmpl, Banks, [&](Sheet &s, int t) {
+        return LetterRun::Generate1(LetterKind::Bank, s, t, *database());
+    });
+    if (made.rowCount() == 0)
+        return;
+    expectAll(state, "every bank's name in the letters", made, tmpl.rows, QStringLiteral("示范银行第"),
+              QStringLiteral("支行"), Counterparties + 1, Banks);
+    // Deposit accounts "6200 <bank> <d>" and loans "DK-<bank>-<l>": one line each.
+    for (int d = 1; d <= DepositsPerBank; ++d)
+        expectAll(state, "every deposit account in the bank letters", made, tmpl.rows, QStringLiteral("6200 "),
+                  QStringLiteral(" %1").arg(d), Counterparties + 1, Banks);
+    for (int l = 1; l <= LoansPerBank; ++l)
+        expectAll(state, "every loan in the bank letters", made, tmpl.rows, QStringLiteral("DK-"),
+                  QStringLiteral("-%1").arg(l), Counterparties + 1, Banks);
 }
 
 void BM_CounterpartyEnvelopes(benchmark::State &state)
 {
-    int t = 0;
-    const Sheet base = prepared(TemplateBuilder::envelope(), 0, &t);
-    runOnCopies(state, base, Counterparties, [&](Sheet &s) {
+    const Shipped tmpl = shipped(LetterTemplates::envelopeSaveName()); // the name of the file on disk
+    const Sheet made = runOnCopies(state, tmpl, Counterparties, [&](Sheet &s, int t) {
         return EnvelopeRun::Generate2(LetterKind::Counterparty, s, t, *database(),
                                       [t](const Sheet &) { return 3 * t; });
     });
+    if (made.rowCount() > 0)
+        expectAll(state, "every counterparty's name on the envelopes", made, tmpl.rows,
+                  QStringLiteral("示范往来单位"), QStringLiteral("有限公司"), 1, Counterparties);
 }
 
 BENCHMARK(BM_CopyBlocksBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -250,7 +313,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto baseline = reporter.time("BM_CopyBlocksBaseline");
     const auto letters = reporter.time("BM_CounterpartyLetters");
-    std::printf("10,000 counterparty letters: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
+    std::printf("10,000 counterparty letters of the shipped template: %.0f ms wall, %.0f ms CPU (target under 1000 ms); "
                 "%.1fx the CPU time of the block copy\n",
                 letters.first, letters.second, baseline.second > 0 ? letters.second / baseline.second : 0.0);
     const auto standard = reporter.time("BM_BankLetters/form:1");
@@ -261,6 +324,5 @@ int main(int argc, char **argv)
     const auto envelopes = reporter.time("BM_CounterpartyEnvelopes");
     std::printf("10,000 envelopes: %.0f ms wall, %.0f ms CPU\n", envelopes.first, envelopes.second);
     std::printf("peak memory of the process: %.0f MB (target under 300 MB)\n", peakMegabytes());
-    benchmark::Shutdown();
-    return reporter.failed() ? 1 : 0;
+    return finish(reporter);
 }

@@ -2,6 +2,10 @@
 // 12-column template (400,040 rows; the 12,000-copy run gives the 480,000 rows
 // the grid view is sized for). Targets: the 10,000 block copies in under
 // 100 ms and under 300 MB peak memory. The argument is the number of copies.
+//
+// Each result is checked on the sheet made: its rows, every copy's content
+// (the title of each block, or every cell's text), spans, page breaks and the
+// hidden template rows.
 
 #include "BenchSupport.h"
 #include "grid/Sheet.h"
@@ -10,6 +14,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
@@ -71,6 +77,43 @@ void report(benchmark::State &state, const Sheet &s)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+const QString &title()
+{
+    static const QString text = QStringLiteral("询 证 函");
+    return text;
+}
+
+// Rows, and every one of the letters copies of the template below it (its title).
+bool expectCopies(benchmark::State &state, const Sheet &s, int letters)
+{
+    int titles = 0;
+    for (int k = 1; k <= letters; ++k)
+        titles += s.cellText(1, k * TemplateRows + 1) == title() && s.cellText(10, k * TemplateRows + 3) != QString();
+    return expect(state, "sheet rows", s.rowCount(), TemplateRows * (letters + 1))
+           && expect(state, "template copies", titles, letters);
+}
+
+// Spans of the template on every copy, a break before every copy after the
+// first, the template rows hidden (and no other).
+void expectStructure(benchmark::State &state, const Sheet &s, const Sheet &tmpl, int letters)
+{
+    int hiddenTemplate = 0, hiddenCopies = 0;
+    for (int r = 1; r <= s.rowCount(); ++r)
+        (r <= TemplateRows ? hiddenTemplate : hiddenCopies) += s.isRowHidden(r);
+    expect(state, "spans", s.spans().size(), tmpl.spans().size() * size_t(letters + 1))
+        && expect(state, "page breaks", s.pageBreakRows().size(), size_t(letters - 1))
+        && expect(state, "hidden template rows", hiddenTemplate, TemplateRows)
+        && expect(state, "hidden rows of the copies", hiddenCopies, 0);
+}
+
+// Peak memory of the process once the 10,000 copies were made (they run
+// first; the peak only grows).
+double &peakAfterCopies()
+{
+    static double mb = 0;
+    return mb;
+}
+
 // The block copy alone, as the merge engine does it: grow, copy below.
 void copyBlocks(Sheet &s, int letters)
 {
@@ -108,7 +151,10 @@ void BM_CopyBlock(benchmark::State &state)
         copyBlocks(s, int(state.range(0)));
         benchmark::DoNotOptimize(s.rowCount());
     }
+    expectCopies(state, s, int(state.range(0)));
     report(state, s);
+    if (state.range(0) == 10000)
+        peakAfterCopies() = peakMegabytes();
 }
 BENCHMARK(BM_CopyBlock)->Arg(10000)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -121,6 +167,8 @@ void BM_GenerateStructure(benchmark::State &state)
         generate(s, int(state.range(0)));
         benchmark::DoNotOptimize(s.rowCount());
     }
+    if (expectCopies(state, s, int(state.range(0))))
+        expectStructure(state, s, tmpl, int(state.range(0)));
     report(state, s);
 }
 BENCHMARK(BM_GenerateStructure)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -150,6 +198,22 @@ void BM_SetEveryCellTextMerged(benchmark::State &state)
             }
         }
     }
+    // Every placeholder of the copies filled: two names and the number of its
+    // own letter in each.
+    const int letters = int(state.range(0));
+    int names = 0, left = 0, numbers = 0;
+    for (int r = TemplateRows + 1; r <= s.rowCount(); ++r)
+        for (int c = 1; c <= TemplateCols; ++c) {
+            const QString text = s.cellText(c, r);
+            names += text.contains(QStringLiteral("甲有限公司"));
+            left += text.contains(QStringLiteral("{客户名称}")) || text.contains(QStringLiteral("{发函编号}"))
+                    || text.contains(QStringLiteral("{应收款数}"));
+        }
+    for (int k = 1; k <= letters; ++k)
+        numbers += s.cellText(10, k * TemplateRows + 3)
+                   == QStringLiteral("编号：%1").arg(k, 4, 10, QLatin1Char('0'));
+    expectCopies(state, s, letters) && expect(state, "names filled in", names, 2 * letters)
+        && expect(state, "placeholders left", left, 0) && expect(state, "letter numbers filled in", numbers, letters);
     report(state, s);
 }
 BENCHMARK(BM_SetEveryCellTextMerged)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -170,10 +234,29 @@ void BM_SetEveryCellTextDistinct(benchmark::State &state)
             for (int c = 1; c <= TemplateCols; ++c)
                 s.setCellText(c, r, QString::number(r * 100 + c));
     }
+    int wrong = 0;
+    for (int r = TemplateRows + 1; r <= s.rowCount(); ++r)
+        for (int c = 1; c <= TemplateCols; ++c)
+            wrong += s.cellText(c, r) != QString::number(r * 100 + c);
+    expect(state, "sheet rows", s.rowCount(), TemplateRows * (int(state.range(0)) + 1))
+        && expect(state, "cells without their own text", wrong, 0);
     report(state, s);
 }
 BENCHMARK(BM_SetEveryCellTextDistinct)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("10,000 block copies: %.0f ms (target under 100 ms), peak memory then %.0f MB (target under 300 MB); "
+                "with spans, breaks and hidden rows %.0f ms; peak memory at the end (after a distinct text in every "
+                "cell) %.0f MB\n",
+                reporter.time("BM_CopyBlock/10000").first, peakAfterCopies(),
+                reporter.time("BM_GenerateStructure/10000").first, peakMegabytes());
+    return finish(reporter);
+}

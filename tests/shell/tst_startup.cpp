@@ -5,6 +5,7 @@
 
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 class TestStartUp : public QObject
 {
@@ -97,6 +98,24 @@ private slots:
         QCOMPARE(err, mdlGlobalHZ::noDisplayMessage());
         QVERIFY(err.contains("xvfb-run"));
         QVERIFY(program.readAllStandardOutput().isEmpty());
+    }
+
+    // The start-up probe the start-up benchmark times the program with: the
+    // program, painted once, prints its line and exits 0 on its own.
+    void programWithStartupProbe()
+    {
+        QTemporaryDir config;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("TAVOHZ_STARTUP_PROBE", "1");
+        program.setProcessEnvironment(env);
+        program.start(QString::fromUtf8(TAVO_PROGRAM_DIR) + "/tavohz", {});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("first paint\n"));
     }
 
     // Qt's own dialogs speak Chinese.

@@ -3,12 +3,16 @@
 #include "base/AppIdentity.h"
 #include "grid/GridExportCommands.h"
 #include "shell/Application.h"
+#include "shell/frmMain.h"
 #include "shell/GuardedApplication.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -59,6 +63,34 @@ void start(Application &application, const QString &commandLine)
 
 } // namespace mdlGlobalHZ
 
+namespace {
+
+// Start-up probe, so that the start-up benchmark (bench/bench_startup) can
+// time what a user waits for, from exec to a painted window: with
+// TAVOHZ_STARTUP_PROBE=1 the program prints "first paint" on stdout once the
+// main window has been painted for the first time, and quits.
+class StartupProbe : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && qobject_cast<frmMain *>(static_cast<QWidget *>(watched)->window())) {
+            qApp->removeEventFilter(this);
+            // After this paint pass has finished and reached the screen.
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int Main(int argc, char **argv)
 {
     if (!mdlGlobalHZ::displayAvailable()) {
@@ -74,6 +106,8 @@ int Main(int argc, char **argv)
     const QString commandLine = mdlGlobalHZ::commandLineText(QCoreApplication::arguments());
 
     Application application;
+    if (qEnvironmentVariable("TAVOHZ_STARTUP_PROBE") == QLatin1String("1"))
+        qApp->installEventFilter(new StartupProbe(qApp));
     mdlGlobalHZ::start(application, commandLine);
     const int rc = QApplication::exec();
     gApplication = nullptr;

@@ -16,7 +16,9 @@ extern Application *gApplication;              // the single command object, cre
 // The start-up procedure: checks for a display, sets up Qt (identity, fonts,
 // Qt's Chinese translation), creates gApplication, shows the main window,
 // opens the account set named on the command line and runs until the main
-// window is closed. Returns the process exit code.
+// window is closed. Returns the process exit code. With TAVOHZ_STARTUP_PROBE=1
+// it prints "first paint" once the main window has been painted and quits
+// (for the start-up benchmark).
 int Main(int argc, char **argv);
 
 namespace mdlGlobalHZ {
