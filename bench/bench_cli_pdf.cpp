@@ -2,9 +2,12 @@
 // the same run: `tavohz-cli letters … --out letters.pdf` on 10,000 and on
 // 50,000 counterparty letters (process start to exit: reading the account
 // set, making the letters, drawing and writing every page), and LibreOffice
-// converting the same 10,000 letters, exported by tavohz-cli as a workbook,
-// to PDF (`soffice --headless --convert-to pdf`, its profile set up by a
-// first conversion outside the timing). Pages per second of each, their
+// converting the same letters, exported by tavohz-cli as a workbook, to PDF
+// (`soffice --headless --convert-to pdf`, its profile set up by a first
+// conversion outside the timing). LibreOffice gets 1,000 of them: on the
+// workbook of 10,000 (one sheet, 10,000 page breaks, every letter's merged
+// cells) it slows down page by page, to about a quarter of its speed on
+// 1,000, and the comparison is with its best. Pages per second of each, their
 // ratio (target: at least 8x, and 2,000 pages/s on an idle machine of two
 // cores), and the peak memory of our process (target: under 300 MB for both
 // sizes). Each run checks its output: the exit code and the page count that
@@ -12,6 +15,7 @@
 #include "BenchSupport.h"
 #include "CounterpartyLetters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -114,6 +118,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int letters = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int many = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
+    const int theirs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
 
     const Outcome ten = ours(letters);
     const Outcome fifty = ours(many);
@@ -130,7 +135,7 @@ int main(int argc, char **argv)
     if (soffice.isEmpty()) {
         std::fprintf(stderr, "soffice not found: scripts/setup.sh installs LibreOffice\n");
         failed = true;
-    } else if (!buildCounterpartyLetters(set, letters)
+    } else if (!buildCounterpartyLetters(set, theirs)
                || !runChild(cli(), {QStringLiteral("letters"), set, QStringLiteral("--kind"), QStringLiteral("receivable"),
                                     QStringLiteral("--out"), xlsx})
                        .ok) {
@@ -149,7 +154,7 @@ int main(int argc, char **argv)
                                 QStringLiteral("pdf"), QStringLiteral("--outdir"), out, xlsx});
         loPages = pdfPages(QDir(out).filePath(QStringLiteral("letters.pdf")));
         // LibreOffice lays the workbook out its own way; it must still print every letter.
-        if (!lo.ok || loPages < letters) {
+        if (!lo.ok || loPages < theirs) {
             std::fprintf(stderr, "LibreOffice: %s, %d pages\n", lo.ok ? "exit 0" : "failed", loPages);
             failed = true;
         }
@@ -162,8 +167,8 @@ int main(int argc, char **argv)
                 letters, ten.seconds, ourRate, ten.peakMegabytes);
     std::printf("%d letters: %.2f s, %.0f pages/s, peak %.0f MB (target under 300)\n", many, fifty.seconds,
                 fifty.seconds > 0 ? many / fifty.seconds : 0, fifty.peakMegabytes);
-    std::printf("LibreOffice, the same letters as a workbook: %.2f s for %d pages, %.0f pages/s\n", lo.seconds, loPages,
-                loRate);
+    std::printf("LibreOffice, %d of the same letters as a workbook: %.2f s for %d pages, %.0f pages/s\n", theirs,
+                lo.seconds, loPages, loRate);
     std::printf("pages per second against LibreOffice: %.1fx (target at least 8x), on %d cores\n",
                 loRate > 0 ? ourRate / loRate : 0.0, QThread::idealThreadCount());
     std::printf("checked: %s\n", failed ? "A RESULT WAS WRONG" : "every PDF has its pages");

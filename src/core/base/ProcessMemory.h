@@ -9,7 +9,8 @@
 // thousand letters that is most of the run, spent in the kernel. Raising the
 // mmap and trim thresholds above that size once, at start, lets the freed
 // blocks be reused from page to page; the process's footprint grows by the
-// buffers it keeps (tens of MiB), not by the pages written.
+// buffers it keeps (some tens of MiB per thread drawing pages), not by the
+// pages written.
 namespace ProcessMemory {
 
 // Sets the thresholds; call once where a program starts, before threads.

@@ -33,11 +33,14 @@ constexpr int MinBatchPages = 100;
 constexpr int MaxBatchPages = 1000;
 constexpr int MaxThreads = 4;
 
-// The pages from..to (indexes) cut into batches for threads threads.
+// The pages from..to (indexes) cut into batches for threads threads; one
+// thread too takes a long document in batches, so that no more than a
+// batch is ever held in memory.
 std::vector<std::vector<int>> batchesOf(int from, int to, int threads)
 {
     const int total = to - from + 1;
-    const int size = threads == 1 ? total : std::clamp(total / (threads * 4), MinBatchPages, MaxBatchPages);
+    const int size =
+        total < 2 * MinBatchPages ? total : std::clamp(total / (threads * 4), MinBatchPages, MaxBatchPages);
     std::vector<std::vector<int>> batches;
     for (int first = from; first <= to; first += size) {
         std::vector<int> pages;
@@ -153,18 +156,6 @@ Result<int> SheetPdfWriter::write(const QString &fileName)
         }
     };
 
-    if (threads == 1) {
-        SheetRenderer renderer(m_sheet, layout);
-        int pages = 0;
-        bool goOn = true;
-        const Result<QByteArray> drawn = drawPages(layout, renderer, batches.front(), [&] {
-            goOn = !m_progress || m_progress(++pages, total);
-            return goOn;
-        });
-        if (!goOn)
-            return cancelled();
-        done.front() = drawn;
-    }
     std::vector<std::thread> pool;
     if (threads > 1) {
         for (int t = 0; t < threads; ++t)
@@ -181,11 +172,23 @@ Result<int> SheetPdfWriter::write(const QString &fileName)
         pool.clear();
     };
 
-    // This thread joins the batches in order and reports the progress.
+    // This thread joins the batches in order and reports the progress;
+    // alone, it draws them too.
+    std::optional<SheetRenderer> renderer;
+    if (threads == 1)
+        renderer.emplace(m_sheet, layout);
     int reported = 0;
     for (size_t b = 0; b < batches.size(); ++b) {
         Result<QByteArray> drawn = QByteArray();
-        {
+        if (threads == 1) {
+            bool goOn = true;
+            drawn = drawPages(layout, *renderer, batches[b], [&] {
+                goOn = !m_progress || m_progress(++reported, total);
+                return goOn;
+            });
+            if (!goOn)
+                return cancelled();
+        } else {
             std::unique_lock<std::mutex> held(lock);
             while (!done[b]) {
                 changed.wait_for(held, std::chrono::milliseconds(20));
@@ -204,8 +207,9 @@ Result<int> SheetPdfWriter::write(const QString &fileName)
             drawn = std::move(*done[b]);
             done[b].reset();
             joined = b + 1;
+            held.unlock();
+            changed.notify_all();
         }
-        changed.notify_all();
         if (!drawn) {
             finishThreads();
             return broken(drawn.errorText());
@@ -225,7 +229,7 @@ Result<int> SheetPdfWriter::write(const QString &fileName)
         }
     }
     finishThreads();
-    if (m_progress && threads > 1 && reported != total && !m_progress(total, total))
+    if (m_progress && reported != total && !m_progress(total, total))
         return cancelled();
 
     PdfPages::Properties properties;

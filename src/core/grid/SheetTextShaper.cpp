@@ -11,8 +11,11 @@
 
 namespace {
 
-// Shaped texts kept before the cache starts over.
-constexpr int MaxShapedTexts = 60000;
+// Shaped texts kept before the cache starts over. What repeats from page to
+// page is the template's text, a few dozen texts; the merged ones (names,
+// numbers, amounts) are mostly seen once. Every thread drawing pages keeps a
+// cache of its own, so a larger one buys nothing and costs tens of MB.
+constexpr int MaxShapedTexts = 8000;
 
 } // namespace
 
