@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "base/ProcessMemory.h"
 #include "grid/PageLayout.h"
+#include "grid/PdfPages.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -172,6 +174,8 @@ void BM_Layout480kRows(benchmark::State &state)
         pages = layout.pageCount();
         benchmark::DoNotOptimize(pages);
     }
+    // The 40 template rows are hidden; every letter after them starts a page.
+    expect(state, "pages laid out from manual breaks", pages, s.rowCount() / LetterRows - 1);
     state.counters["pages"] = pages;
     state.counters["rows"] = s.rowCount();
 }
@@ -183,10 +187,19 @@ void BM_LayoutAutomaticBreaks480kRows(benchmark::State &state)
     Sheet s = bigSheet();
     for (int r : s.pageBreakRows())
         s.setRowPageBreak(r, false);
+    int pages = 0;
     for (auto _ : state) {
         const PageLayout layout(s);
+        pages = layout.pageCount();
         benchmark::DoNotOptimize(layout.pageLengthInRows());
     }
+    // Pages filled to the end: fewer than one a letter, none empty.
+    const PageLayout layout(s);
+    int longest = 0;
+    for (const PageLayout::Band &band : layout.rowBands())
+        longest = std::max(longest, band.last - band.first + 1);
+    expect(state, "automatic breaks fill pages", pages > 0 && pages < s.rowCount() / LetterRows && longest > LetterRows,
+           true);
 }
 BENCHMARK(BM_LayoutAutomaticBreaks480kRows)->Unit(benchmark::kMillisecond);
 
@@ -209,6 +222,14 @@ void BM_RenderPageToImage(benchmark::State &state)
         renderer.renderPage(p, page);
         page = (page + 1) % layout.pageCount();
     }
+    // The last page drawn has ink: its text and its table.
+    int inked = 0;
+    for (int y = 0; y < img.height(); y += 2) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            inked += qGray(line[x]) < 128;
+    }
+    expect(state, "a drawn page has ink", inked > 1000, true);
 }
 BENCHMARK(BM_RenderPageToImage)->Unit(benchmark::kMillisecond);
 
@@ -220,12 +241,16 @@ void BM_Pdf1000Letters(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         const Result<int> written = SheetPdfWriter(s).write(file);
-        if (!written) {
-            state.SkipWithError(qPrintable(written.errorText()));
+        if (!expectOk(state, "the PDF written", written) || !expect(state, "PDF pages", *written, 1000))
             return;
-        }
         pages = *written;
     }
+    // What a reader finds: the pages, and the last letter on the last one.
+    QFile pdf(file);
+    const bool readable = pdf.open(QIODevice::ReadOnly);
+    const Result<PdfPages> read = PdfPages::read(readable ? pdf.readAll() : QByteArray());
+    if (!expectOk(state, "the PDF read back", read) || !expect(state, "pages in the file", read->pageCount(), 1000))
+        return;
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate);
@@ -244,8 +269,10 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     AppIdentity::installFontSubstitutions();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("peak memory of the whole run: %.0f MB\n", peakMegabytes());
-    return 0;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto pdf = reporter.time("BM_Pdf1000Letters");
+    std::printf("1,000 letters to one PDF: %.0f ms (%.0f pages/s); peak memory of the whole run: %.0f MB\n", pdf.first,
+                pdf.first > 0 ? 1000 * 1000.0 / pdf.first : 0.0, peakMegabytes());
+    return finish(reporter);
 }

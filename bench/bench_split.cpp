@@ -10,6 +10,7 @@
 #include "CounterpartyLetters.h"
 #include "base/ProcessMemory.h"
 #include "data/Database.h"
+#include "grid/PdfPages.h"
 #include "grid/Sheet.h"
 #include "grid/SheetPdfWriter.h"
 #include "letters/LetterRun.h"
@@ -32,6 +33,12 @@ namespace {
 using namespace BenchSupport;
 
 constexpr int Letters = 1000;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct Generated
 {
@@ -84,15 +91,8 @@ void BM_OnePdf(benchmark::State &state)
     const QString path = workDir().filePath(QStringLiteral("all.pdf"));
     for (auto _ : state) {
         const Result<int> pages = SheetPdfWriter(generated().sheet).write(path);
-        if (!pages || *pages != Letters) {
-            state.SkipWithError(QStringLiteral("wrote %1 pages, not %2 %3")
-                                    .arg(pages.valueOr(0))
-                                    .arg(Letters)
-                                    .arg(pages.errorText())
-                                    .toUtf8()
-                                    .constData());
+        if (!expectOk(state, "the one PDF written", pages) || !expect(state, "its pages", *pages, Letters))
             return;
-        }
     }
     state.counters["peak_RSS_MB"] = peakMegabytes();
 }
@@ -104,23 +104,23 @@ void BM_SplitPdfs(benchmark::State &state)
     for (auto _ : state) {
         const Result<LetterSplit::Written> written =
             LetterSplit::write({&g.sheet, g.templateRows, g.made}, g.engagement, folder);
-        if (!written) {
-            state.SkipWithError(written.errorText().toUtf8().constData());
+        if (!expectOk(state, "the split written", written))
             return;
-        }
         state.PauseTiming();
-        const int files = int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
-        const bool manifest = QFileInfo::exists(QDir(folder).filePath(LetterSplit::manifestName()));
-        state.ResumeTiming();
-        if (written->files.size() != Letters || files != Letters || !manifest) {
-            state.SkipWithError(QStringLiteral("wrote %1 files (%2 in the folder), manifest %3")
-                                    .arg(written->files.size())
-                                    .arg(files)
-                                    .arg(manifest ? "written" : "missing")
-                                    .toUtf8()
-                                    .constData());
-            return;
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        const bool ok = expect(state, "files named", int(written->files.size()), Letters)
+                        && expect(state, "files in the folder", int(files.size()), Letters)
+                        && expect(state, "manifest lines (with the heading)",
+                                  int(fileBytes(written->manifest).count("\r\n")), Letters + 1);
+        // Every file one page, read back.
+        int onePage = 0;
+        for (const QString &name : files) {
+            const Result<PdfPages> read = PdfPages::read(fileBytes(QDir(folder).filePath(name)));
+            onePage += read && read->pageCount() == 1;
         }
+        state.ResumeTiming();
+        if (!ok || !expect(state, "files of one page", onePage, Letters))
+            return;
     }
     state.counters["peak_RSS_MB"] = peakMegabytes();
 }
@@ -155,6 +155,5 @@ int main(int argc, char **argv)
                 "time and %.1fx the CPU time of one file, on %d cores\n",
                 split.first, split.second, one.first, one.second, one.first > 0 ? split.first / one.first : 0.0,
                 one.second > 0 ? split.second / one.second : 0.0, QThread::idealThreadCount());
-    benchmark::Shutdown();
-    return reporter.failed() ? 1 : 0;
+    return finish(reporter);
 }

@@ -9,6 +9,8 @@ PACKAGES=(
   libxlsxwriter-dev libminizip-dev libsqlite3-dev sqlite3 libbenchmark-dev
   # freexl reads the old Excel workbooks (.xls) a client's ledger may come in.
   libfreexl-dev
+  # OpenSSL's SHA-256 for the manifest of the letters sent one file each.
+  libssl-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   poppler-utils unzip xvfb xauth openbox xdotool
   clang libclang-rt-14-dev

@@ -7,13 +7,14 @@
 #include "grid/SheetPdfWriter.h"
 #include "grid/SheetRenderer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QThread>
+
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <atomic>
@@ -141,6 +142,14 @@ QByteArray xmpPacket(const QString &title, const QString &subject, const QString
                                  xmlEscaped(present.join(QStringLiteral("; "))),
                                  xmlEscaped(AppIdentity::programName()));
     return xml.toUtf8();
+}
+
+// The SHA-256 of bytes in lower-case hex, as sha256sum prints it.
+QString sha256Hex(const QByteArray &bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
 Result<> writeAtomically(const QString &path, const QByteArray &bytes)
@@ -437,7 +446,7 @@ Result<LetterSplit::Written> LetterSplit::write(const Source &letters, const Eng
         if (const Result<> saved = writeAtomically(dir.filePath(name), *pdf); !saved)
             return Failure{QStringLiteral("%1没有写出：%2").arg(who(letter), saved.errorText())};
         row = QStringList{letter.number, letter.addressee, name,
-                          QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex())};
+                          sha256Hex(*pdf)};
         return {};
     };
     auto work = [&] {
