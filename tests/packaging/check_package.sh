@@ -51,7 +51,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 [ -n "$depends" ] || fail "no Depends"
-for lib in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libxlsxwriter4 libfreexl1; do
+for lib in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libxlsxwriter4 libfreexl1 libssl3; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *fonts-arphic-uming* ]] || fail "the letters' fonts are not recommended"
