@@ -1,17 +1,18 @@
 // Letters to PDF as the auditor runs it, end to end, against LibreOffice in
-// the same run: `tavohz-cli letters … --out letters.pdf` on 10,000 and on
-// 50,000 counterparty letters (process start to exit: reading the account
-// set, making the letters, drawing and writing every page), and LibreOffice
-// converting the same letters, exported by tavohz-cli as a workbook, to PDF
-// (`soffice --headless --convert-to pdf`, its profile set up by a first
-// conversion outside the timing). LibreOffice gets 1,000 of them: on the
-// workbook of 10,000 (one sheet, 10,000 page breaks, every letter's merged
-// cells) it slows down page by page, to about a quarter of its speed on
-// 1,000, and the comparison is with its best. Pages per second of each, their
-// ratio (target: at least 8x, and 2,000 pages/s on an idle machine of two
-// cores), and the peak memory of our process (target: under 300 MB for both
-// sizes). Each run checks its output: the exit code and the page count that
-// pdfinfo reads; a wrong one exits 1.
+// the same run. Ours: `tavohz-cli letters … --out letters.pdf` on 10,000, on
+// 50,000 and on 1,000 counterparty letters, from process start to exit
+// (reading the account set, making the letters, drawing and writing every
+// page). Theirs: LibreOffice converting the 1,000 letters, exported by
+// tavohz-cli as a workbook, to PDF (`soffice --headless --convert-to pdf`,
+// its profile set up by a first conversion outside the timing). LibreOffice
+// gets 1,000: on the workbook of 10,000 (one sheet, 10,000 page breaks,
+// every letter's merged cells) it slows down page by page, to about a quarter
+// of its speed on 1,000, and the comparison is with its best. Reported:
+// pages per second of each and their ratio (target: at least 8x, and 2,000
+// pages/s on an idle machine of two cores), the 1,000 letters end to end
+// against LibreOffice, and the peak memory of our process (target: under
+// 300 MB for 10,000 and 50,000). Each run checks its output: the exit code and
+// the page count that pdfinfo reads; a wrong one exits 1.
 #include "BenchSupport.h"
 #include "CounterpartyLetters.h"
 
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
 
     const Outcome ten = ours(letters);
     const Outcome fifty = ours(many);
+    const Outcome same = ours(theirs); // the letters LibreOffice prints, end to end
 
     // LibreOffice on the same letters, as the workbook tavohz-cli exports.
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -169,6 +171,8 @@ int main(int argc, char **argv)
                 fifty.seconds > 0 ? many / fifty.seconds : 0, fifty.peakMegabytes);
     std::printf("LibreOffice, %d of the same letters as a workbook: %.2f s for %d pages, %.0f pages/s\n", theirs,
                 lo.seconds, loPages, loRate);
+    std::printf("the same %d letters end to end with tavohz-cli: %.2f s, %.1fx faster than LibreOffice\n", theirs,
+                same.seconds, same.seconds > 0 ? lo.seconds / same.seconds : 0.0);
     std::printf("pages per second against LibreOffice: %.1fx (target at least 8x), on %d cores\n",
                 loRate > 0 ? ourRate / loRate : 0.0, QThread::idealThreadCount());
     std::printf("checked: %s\n", failed ? "A RESULT WAS WRONG" : "every PDF has its pages");
