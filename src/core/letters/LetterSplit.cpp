@@ -105,9 +105,8 @@ QString xmlEscaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-// The PDF's XMP packet: what QPdfWriter cannot put in the document
-// information (subject, keywords, author) goes here, where PDF readers and
-// file indexers look for it.
+// The PDF's XMP packet: the properties of the document information again,
+// where PDF readers and file indexers that read XMP look for them.
 QByteArray xmpPacket(const QString &title, const QString &subject, const QStringList &keywords,
                      const QString &author)
 {
@@ -304,6 +303,7 @@ public:
     {
         std::vector<int> all;
         m_pagesOf.assign(letters.size(), {});
+        m_document = PdfPages();
         for (size_t i = 0; i < letters.size(); ++i) {
             if (letters[i] < 0)
                 continue;
