@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -103,6 +104,24 @@ QString formatNumber(double value)
         return QStringLiteral("0"); // also -0
     if (std::floor(value) == value && std::fabs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
+    // Amounts in the usual range: the shortest text that reads back as the
+    // value, when it has at most 15 significant digits, is what 15 digits
+    // rounded give (and far quicker to find). Between 0.001 and 1e14 both
+    // are written without an exponent.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-3 && magnitude < 1e14) {
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        if (error == std::errc()) {
+            int significant = 0;
+            for (const char *p = buffer; p < end; ++p) {
+                if (*p >= '0' && *p <= '9' && (significant > 0 || *p != '0'))
+                    ++significant;
+            }
+            if (significant <= 15)
+                return QString::fromLatin1(buffer, end - buffer);
+        }
+    }
     return QString::number(value, 'g', 15);
 }
 

@@ -29,40 +29,6 @@ QStringView keyTextOf(const Sheet &sheet, int row)
     return {};
 }
 
-// The rows of a big grid lie all over the heap, each a block, its list of
-// texts and every text apart: visiting them in order waits on memory at
-// every step. So each visit asks for the rows a little ahead, one level of
-// that chain at a time: the block eight rows ahead, the list of texts four
-// rows ahead (its block has arrived by then), the texts themselves two rows
-// ahead. (Always inlined: GCC drops a call to a function that does nothing
-// but prefetch.)
-Q_ALWAYS_INLINE void prefetchAhead(const Sheet &sheet, int row)
-{
-#if defined(__GNUC__)
-    const int last = sheet.rowCount();
-    if (row + 8 <= last) {
-        if (const Sheet::RowCells *cells = sheet.rowData(row + 8).cells.data())
-            __builtin_prefetch(cells);
-    }
-    if (row + 4 <= last) {
-        if (const Sheet::RowCells *cells = sheet.rowData(row + 4).cells.data()) {
-            const char *texts = reinterpret_cast<const char *>(cells->texts.data());
-            const std::size_t bytes = cells->texts.size() * sizeof(SheetCellText);
-            for (std::size_t at = 0; at < bytes; at += 64)
-                __builtin_prefetch(texts + at);
-        }
-    }
-    if (row + 2 <= last) {
-        if (const Sheet::RowCells *cells = sheet.rowData(row + 2).cells.data())
-            for (const SheetCellText &t : cells->texts)
-                __builtin_prefetch(t.text.constData());
-    }
-#else
-    Q_UNUSED(sheet);
-    Q_UNUSED(row);
-#endif
-}
-
 } // namespace
 
 GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sheet, int lastRow,
@@ -78,7 +44,7 @@ GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sh
     std::vector<Written> written;
     const int last = std::min(lastRow, sheet.rowCount());
     for (int row = 1; row <= last; ++row) {
-        prefetchAhead(sheet, row);
+        prefetchRowsAhead(sheet, row);
         const QStringView keyText = keyTextOf(sheet, row).trimmed();
         const bool hidden = sheet.isRowHidden(row);
         GridSaveTarget::RowWrite w;
@@ -129,7 +95,7 @@ GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sh
     // cost more than the save itself.
     Sheet::UpdateGuard batch(sheet);
     for (const Written &w : written) {
-        prefetchAhead(sheet, w.row);
+        prefetchRowsAhead(sheet, w.row);
         if (w.newKey != 0)
             sheet.setCellText(1, w.row, QString::number(w.newKey));
         target.clearMark(sheet, w.row);

@@ -5,6 +5,7 @@
 #include "base/Units.h"
 #include "base/WindowHost.h"
 #include "data/Database.h"
+#include "data/GridSavePass.h"
 #include "data/RecordGridFill.h"
 #include "data/RecordMarks.h"
 #include "grid/BannerWidget.h"
@@ -312,13 +313,19 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows, cons
     Data1.setRecordSource(recordSource, parameters);
     const Result<> refreshed = Data1.refresh();
     Sheet &sheet = spdData->sheet();
-    RecordGridFill::fill(sheet, Data1, extraRows);
-    sheet.setColumnHidden(1, true);
-    // Amounts line up on the right, as in a spreadsheet.
-    for (int c = 1; c <= sheet.columnCount(); ++c)
-        if (sheet.style(sheet.columnStyleIndex(c)).type == CellType::Number)
-            sheet.setHAlign(SheetRange::column(c), HAlign::Right);
-    mdlSpreadHelper::SetColumnCaptions(columnInfos(Data1.columns()), *spdData);
+    {
+        // The columns get their style before the rows arrive: set afterwards,
+        // it would visit every row.
+        Sheet::UpdateGuard batch(sheet);
+        RecordGridFill::fillColumns(sheet, Data1.columns());
+        sheet.setColumnHidden(1, true);
+        // Amounts line up on the right, as in a spreadsheet.
+        for (int c = 1; c <= sheet.columnCount(); ++c)
+            if (sheet.style(sheet.columnStyleIndex(c)).type == CellType::Number)
+                sheet.setHAlign(SheetRange::column(c), HAlign::Right);
+        mdlSpreadHelper::SetColumnCaptions(columnInfos(Data1.columns()), *spdData);
+        RecordGridFill::fillRows(sheet, Data1.rows(), extraRows);
+    }
     Modified = false;
     if (!refreshed)
         Dialogs::show(this, refreshed.errorText(), Dialogs::Icon::Information);
@@ -445,8 +452,10 @@ void RecordGridWindow::widenNumberColumnsToFit()
             continue;
         texts.clear();
         texts.reserve(size_t(sheet.rowCount()));
-        for (int r = 1; r <= sheet.rowCount(); ++r)
+        for (int r = 1; r <= sheet.rowCount(); ++r) {
+            prefetchRowsAhead(sheet, r);
             texts.push_back(sheet.displayText(c, r));
+        }
         growColumnTo(c, widestText(texts, sheet.cellStyle(c, 1).font()));
     }
 }
