@@ -424,11 +424,15 @@ int widestText(const std::vector<QString> &texts, const QFont &font)
         }
         return widest;
     }
+    qint64 ascii[128] = {}; // the advances of the usual characters, without a hash lookup
+    for (auto a = advance.cbegin(); a != advance.cend(); ++a)
+        if (a.key() < 128)
+            ascii[a.key()] = a.value();
     std::vector<qint64> sums(texts.size(), 0);
     qint64 largest = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
         for (const QChar ch : texts[i])
-            sums[i] += advance.value(ch.unicode());
+            sums[i] += ch.unicode() < 128 ? ascii[ch.unicode()] : advance.value(ch.unicode());
         largest = qMax(largest, sums[i]);
     }
     QSet<qint64> measured;
