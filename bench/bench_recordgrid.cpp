@@ -1,8 +1,10 @@
 // The balances window at 100,000 counterparties: filling its grid from the
 // account set, and saving 100,000 changed rows. Each is measured beside the
 // same reads or writes done with the SQLite C API directly (the select read
-// into values; the updates in one transaction), in the same run; the aim is
-// within 2x of that.
+// into values; the updates in one transaction), in the same run; the aims are
+// a fill within 1.5x and a save within 2x of that. Every run checks its own
+// result (the rows filled, the values stored, read back with SQLite) and
+// stops with an error and a non-zero exit code on a wrong one.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/frmWLInput.h"
@@ -15,10 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -52,6 +56,23 @@ bool buildAccountSet()
     return ok;
 }
 
+// One number from the account set on a connection of its own: what is on
+// disk, not what the program's connection holds. NaN when the query fails.
+double queryNumber(const char *sql)
+{
+    sqlite3 *db = nullptr;
+    double out = std::nan("");
+    if (sqlite3_open_v2(QFile::encodeName(accountSetPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 // The window on the open account set, built once.
 frmWLInput *theWindow = nullptr;
 
@@ -65,11 +86,22 @@ frmWLInput &window()
 void BM_FillBalances(benchmark::State &state)
 {
     frmWLInput &w = window();
+    const int tableRows = int(queryNumber("SELECT count(*) FROM ARAP"));
     for (auto _ : state) {
         w.FillData();
-        benchmark::DoNotOptimize(w.spdData->sheet().rowCount());
+        if (w.spdData->sheet().rowCount() != tableRows) {
+            state.SkipWithError("the grid does not hold every row of the table");
+            break;
+        }
     }
-    state.counters["rows"] = w.spdData->sheet().rowCount();
+    // The amounts shown are the amounts stored: their sums agree.
+    const Sheet &sheet = w.spdData->sheet();
+    double shown = 0;
+    for (int r = 1; r <= sheet.rowCount(); ++r)
+        shown += sheet.cellValue(frmWLInput::ColMoney1, r).value_or(0);
+    if (shown != queryNumber("SELECT total(Money1) FROM ARAP"))
+        state.SkipWithError("the amounts in the grid are not those of the table");
+    state.counters["rows"] = sheet.rowCount();
 }
 
 // The same with the C API: statement 1 on the program's connection, then every
@@ -108,21 +140,64 @@ void BM_FillBalancesCApi(benchmark::State &state)
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows.size());
+        if (rows.size() != size_t(Rows)) {
+            state.SkipWithError("the select did not read every row");
+            break;
+        }
     }
     sqlite3_close(db);
 }
 
-// Every row gets a new receivable and its modified mark, outside the timing.
-void changeEveryRow(frmWLInput &w, int round)
+// The receivable typed into row r in a round: exact in binary, so that sums
+// of them compare exactly.
+double typedAmount(int r, int round)
+{
+    return r + round * 0.25;
+}
+
+// Every row gets a new receivable and its modified mark, outside the timing;
+// the number of rows changed.
+int changeEveryRow(frmWLInput &w, int round)
 {
     Sheet &sheet = w.spdData->sheet();
     Sheet::UpdateGuard batch(sheet);
     for (int r = 1; r <= w.lastRecordRow(); ++r) {
-        sheet.setCellText(frmWLInput::ColMoney1, r, QString::number(r + round * 0.25, 'f', 2));
+        sheet.setCellText(frmWLInput::ColMoney1, r, QString::number(typedAmount(r, round), 'f', 2));
         w.setRowModified(r);
     }
     w.Modified = true;
+    return w.lastRecordRow();
+}
+
+// What the save left on disk against what was typed, read back with SQLite
+// on a connection of its own: every changed row holds its amount, stored as
+// a number, and no row is left marked. An empty text when all is well.
+const char *checkSaved(frmWLInput &w, int changed, int round)
+{
+    const Sheet &sheet = w.spdData->sheet();
+    QHash<qint64, double> typed; // the key of a row -> the amount typed into it
+    for (int r = 1; r <= changed; ++r)
+        typed.insert(sheet.cellText(frmWLInput::ColKey, r).toLongLong(), typedAmount(r, round));
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    int stored = 0;
+    if (sqlite3_open_v2(QFile::encodeName(accountSetPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT ARAPID, Money1 FROM ARAP", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto it = typed.constFind(sqlite3_column_int64(st, 0));
+            if (it != typed.cend() && sqlite3_column_type(st, 1) == SQLITE_FLOAT
+                && sqlite3_column_double(st, 1) == *it)
+                ++stored;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (stored != changed)
+        return "the save did not store every changed row as typed";
+    if (w.hasModifiedRows() || w.Modified)
+        return "rows are still marked after the save";
+    return "";
 }
 
 void BM_SaveBalances(benchmark::State &state)
@@ -132,10 +207,19 @@ void BM_SaveBalances(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        changeEveryRow(w, ++round);
+        const int changed = changeEveryRow(w, ++round);
         state.ResumeTiming();
-        if (!w.SaveData())
+        if (!w.SaveData()) {
             state.SkipWithError("save failed");
+            break;
+        }
+        state.PauseTiming();
+        const char *wrong = checkSaved(w, changed, round);
+        state.ResumeTiming();
+        if (*wrong) {
+            state.SkipWithError(wrong);
+            break;
+        }
     }
     state.counters["rows"] = w.lastRecordRow();
 }
@@ -156,6 +240,7 @@ void BM_SaveBalancesCApi(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         ++round;
+        const sqlite3_int64 before = sqlite3_total_changes64(db);
         BenchSupport::exec(db, "BEGIN");
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db,
@@ -170,11 +255,16 @@ void BM_SaveBalancesCApi(benchmark::State &state)
             sqlite3_bind_double(st, 5, double(i) * 7.5);
             sqlite3_bind_text(st, 6, "备注", -1, SQLITE_STATIC);
             sqlite3_bind_int64(st, 7, keys[i]);
-            if (!BenchSupport::step(st) || sqlite3_changes(db) != 1)
+            if (!BenchSupport::step(st) || sqlite3_changes(db) != 1) {
                 state.SkipWithError("update failed");
+                break;
+            }
         }
         sqlite3_finalize(st);
-        BenchSupport::exec(db, "COMMIT");
+        if (!BenchSupport::exec(db, "COMMIT") || sqlite3_total_changes64(db) - before != sqlite3_int64(keys.size())) {
+            state.SkipWithError("the updates did not all reach the table");
+            break;
+        }
     }
 }
 
@@ -207,13 +297,15 @@ int main(int argc, char **argv)
     const auto [fillApiWall, fillApiCpu] = reporter.time("BM_FillBalancesCApi");
     const auto [saveWall, saveCpu] = reporter.time("BM_SaveBalances/");
     const auto [saveApiWall, saveApiCpu] = reporter.time("BM_SaveBalancesCApi");
-    if (fillApiCpu > 0)
-        std::printf("fill %d rows: %.2fx the C API (target 2x)\n", Rows, fillCpu / fillApiCpu);
-    if (saveApiCpu > 0)
-        std::printf("save %d rows: %.2fx the C API (target 2x)\n", Rows, saveCpu / saveApiCpu);
     std::printf("peak memory: %.0f MB\n", BenchSupport::peakMegabytes());
+    const bool failed = reporter.failed();
+    if (fillApiCpu > 0 && saveApiCpu > 0)
+        std::printf("%d rows: save %.2fx the C API (aim 2x), fill %.2fx the C API (aim 1.5x)%s\n", Rows,
+                    saveCpu / saveApiCpu, fillCpu / fillApiCpu, failed ? "; A RESULT WAS WRONG" : "");
+    else if (failed)
+        std::printf("A RESULT WAS WRONG\n");
     delete theWindow;
     gDatabase.reset();
     benchmark::Shutdown();
-    return 0;
+    return failed ? 1 : 0;
 }

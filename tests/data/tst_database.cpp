@@ -422,6 +422,14 @@ private slots:
         QTest::newRow("7 digits and 3 decimals") << "d" << "1234567.891" << "1234567.891";
         QTest::newRow("binary fraction") << "d" << "0.1 + 0.2" << "0.3";
         QTest::newRow("large") << "d" << "1e20" << "1e+20";
+        // Fifteen significant digits at most, rounded, without an exponent
+        // from a thousandth up.
+        QTest::newRow("a third") << "d" << "1.0 / 3" << "0.333333333333333";
+        QTest::newRow("sixteen digits rounded") << "d" << "1234567.8901234567" << "1234567.89012346";
+        QTest::newRow("one thousandth") << "d" << "0.001" << "0.001";
+        QTest::newRow("half a thousandth") << "d" << "0.0005" << "0.0005";
+        QTest::newRow("just below 1e14") << "d" << "99999999999999.5" << "99999999999999.5";
+        QTest::newRow("negative amount") << "d" << "-10125000.25" << "-10125000.25";
         QTest::newRow("integer") << "i" << "2003" << "2003";
         QTest::newRow("integer in a Double field") << "d" << "500000" << "500000";
         QTest::newRow("text") << "t" << "'3.45%'" << "3.45%";

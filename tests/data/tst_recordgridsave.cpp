@@ -303,6 +303,16 @@ private slots:
                                                       << "LoanID" << 3 << "" << "" << "null";
         QTest::newRow("rate stays text") << "BankSaving" << Statements::SelectBankSaving << "Rate" << "SavingID" << 1
                                          << "1.50%" << "1.50%" << "text";
+        QTest::newRow("check box word") << "ARAP" << Statements::SelectARAP << "selected" << "ARAPID" << 2 << " 是 "
+                                        << "1" << "integer";
+        QTest::newRow("check box word for no") << "ARAP" << Statements::SelectARAP << "selected" << "ARAPID" << 3
+                                               << "False" << "0" << "integer";
+        QTest::newRow("note beyond the basic plane") << "ARAP" << Statements::SelectARAP << "Note" << "ARAPID" << 2
+                                                     << "备注𠀀é" << "备注𠀀é" << "text";
+        QTest::newRow("amount in parentheses is negative") << "BankLoan" << Statements::SelectBankLoan << "Money"
+                                                           << "LoanID" << 3 << "(1,000.50)" << "-1000.5" << "real";
+        QTest::newRow("hidden bank from the cell is a whole number")
+            << "BankSaving" << Statements::SelectBankSaving << "BankID" << "SavingID" << 1 << "12" << "12" << "integer";
     }
     void valueRules()
     {
@@ -417,6 +427,32 @@ private slots:
         const QString third = s.cellText(1, 3);
         QCOMPARE(rows(*db, "select Note from ARAP where ARAPID=" + first), QStringList{"第一行"});
         QCOMPARE(rows(*db, "select ifnull(Note,'')='第三行' from ARAP where ARAPID=" + third), QStringList{"0"});
+        QCOMPARE(s.rowHeaderText(2), QStringLiteral("1"));
+    }
+
+    // In one row, a cell that holds no number is named before a value its
+    // field refuses, wherever each stands; alone, the refused value is named.
+    void cellThatIsNoNumberComesBeforeARefusedValue()
+    {
+        auto db = openSet({"balances"});
+        QVERIFY(db);
+        Sheet s = filled(Statements::SelectARAP);
+        s.setColumnHidden(1, true);
+        s.setColumnHidden(4, true);
+        s.setCellText(3, 2, QString(11, QChar(u'9'))); // No holds 10 characters at most
+        s.setCellText(6, 2, QStringLiteral("十二"));
+        RecordMarks::setModified(s, 2, RecordMarkStore::RowHeader, true);
+        GridSaveResult r = RecordSaver(db, "ARAP").save(s, RecordSaveRules::balances(s.rowCount()));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorText(), QStringLiteral("[应收款数]应输入数字，“十二”不是数字。"));
+        QCOMPARE(r.col, 6);
+        QCOMPARE(r.row, 2);
+
+        s.setCellText(6, 2, QStringLiteral("12"));
+        r = RecordSaver(db, "ARAP").save(s, RecordSaveRules::balances(s.rowCount()));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.errorText(), QStringLiteral("字段 'No' 太小，不能接受所输入的数据（最多 10 个字符）。"));
+        QCOMPARE(r.col, 3);
         QCOMPARE(s.rowHeaderText(2), QStringLiteral("1"));
     }
 

@@ -83,6 +83,41 @@ private slots:
         QCOMPARE(s.lastUsedColumn(), 0);
     }
 
+    // A whole row of texts at once, as the record grids are filled: the
+    // texts land as cell by cell, the row header stays, what cannot be a
+    // cell's text is left out, a copy of the sheet keeps its own row.
+    void setRowTextsReplacesTheCells()
+    {
+        Sheet s(4, 3);
+        s.setRowHeaderText(2, QStringLiteral("1"));
+        s.setCellText(4, 2, QStringLiteral("old"));
+        const Sheet before = s;
+        QSignalSpy cells(s.notifier(), &SheetNotifier::cellsChanged);
+        QVERIFY(s.setRowTexts(2, {{1, QStringLiteral("17")},
+                                  {2, QStringLiteral("甲公司")},
+                                  {2, QStringLiteral("twice")},   // not after column 2: left out
+                                  {3, QString()},                 // empty: left out
+                                  {5, QStringLiteral("beyond")}})); // no column 5
+        QCOMPARE(row1(s), (QStringList{QString(), QString(), QString(), QString()}));
+        QStringList row2;
+        for (int c = 0; c <= 4; ++c)
+            row2 << s.cellText(c, 2);
+        QCOMPARE(row2, (QStringList{"1", "17", "甲公司", "", ""}));
+        QCOMPARE(s.rowTexts(2).size(), size_t(3)); // the header and two cells
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(before.cellText(4, 2), QStringLiteral("old"));
+        QCOMPARE(before.cellText(1, 2), QString());
+
+        QVERIFY(s.setRowTexts(2, {}));
+        QCOMPARE(s.cellText(1, 2), QString());
+        QCOMPARE(s.rowHeaderText(2), QStringLiteral("1"));
+        QVERIFY(s.setRowTexts(3, {}));
+        QVERIFY(s.rowTexts(3).empty());
+        QVERIFY(!s.setRowTexts(0, {{1, QStringLiteral("header row")}}));
+        QVERIFY(!s.setRowTexts(4, {{1, QStringLiteral("no such row")}}));
+        QCOMPARE(s.cellText(1, 0), QString());
+    }
+
     void shrinkingDropsWhatFallsAway()
     {
         Sheet s = numberedSheet(5, 10);

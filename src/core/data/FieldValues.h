@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 #include "data/FieldInfo.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -40,6 +41,33 @@ bool startsWithImpossibleDate(const QString &text);
 // numbers or "True"/"False", dates from dates or date text, text limited to the
 // field size. Empty text gives null for numbers and dates, 0 for Yes/No.
 Result<QVariant> toStored(const FieldInfo &field, const QVariant &value);
+
+// A checked value in the form SQLite stores it, without a QVariant: what
+// toStored gives, for writing many rows. Text is written as text, Blob as
+// bytes, Null as NULL.
+struct Stored
+{
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+    QByteArray blob;
+
+    static Stored ofInteger(qint64 v);
+    static Stored ofReal(double v);
+    static Stored ofText(QString v);
+    // The value toStored gave, in the kind a statement binds it as (whole
+    // numbers and booleans as integers, dates as yyyy-MM-dd text, bytes as a
+    // blob, anything else as its text).
+    static Stored fromVariant(const QVariant &value);
+};
+
+// toStored of a text, as a grid cell holds it: the same checks, messages and
+// stored value as toStored(field, QVariant(text)), without the QVariant.
+Result<Stored> storedFromText(const FieldInfo &field, const QString &text);
+// toStored of a number already read (a number cell's value).
+Result<Stored> storedFromNumber(const FieldInfo &field, double value);
 
 // The value read from the account set as the field's type presents it: Yes/No
 // as bool, dates as QDate (QDateTime when a time is set), numbers and text as

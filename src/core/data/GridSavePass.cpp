@@ -16,6 +16,19 @@ struct Written
     qint64 newKey; // the key of a row that was added, else 0
 };
 
+// The text of a row's key (column 1), read in place: after the row header,
+// the first text a row can hold.
+QStringView keyTextOf(const Sheet &sheet, int row)
+{
+    for (const SheetCellText &t : sheet.rowTexts(row)) {
+        if (t.col == 1)
+            return t.text;
+        if (t.col > 1)
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sheet, int lastRow,
@@ -31,7 +44,8 @@ GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sh
     std::vector<Written> written;
     const int last = std::min(lastRow, sheet.rowCount());
     for (int row = 1; row <= last; ++row) {
-        const QString keyText = sheet.cellText(1, row).trimmed();
+        prefetchRowsAhead(sheet, row);
+        const QStringView keyText = keyTextOf(sheet, row).trimmed();
         const bool hidden = sheet.isRowHidden(row);
         GridSaveTarget::RowWrite w;
         int *count = nullptr;
@@ -81,6 +95,7 @@ GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sh
     // cost more than the save itself.
     Sheet::UpdateGuard batch(sheet);
     for (const Written &w : written) {
+        prefetchRowsAhead(sheet, w.row);
         if (w.newKey != 0)
             sheet.setCellText(1, w.row, QString::number(w.newKey));
         target.clearMark(sheet, w.row);

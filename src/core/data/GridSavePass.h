@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/DbError.h"
+#include "grid/Sheet.h"
 
 #include <QString>
 
 class Database;
-class Sheet;
 
 // Outcome of writing a grid back: success, or why it stopped and, when a cell
 // is the reason (a missing required value, a number or a date that is none),
@@ -66,3 +66,37 @@ public:
 // so that a second save after a failure neither loses nor repeats anything.
 GridSaveResult runGridSave(Database &db, const QString &savepointName, Sheet &sheet, int lastRow,
                            GridSaveTarget &target);
+
+// The rows of a big grid lie all over the heap, each a block, its list of
+// texts and every text apart: a loop over all of them in order waits on
+// memory at every row. Called for each row it visits, this asks for the rows
+// a little ahead, one level of that chain at a time: the block eight rows
+// ahead, the list of texts four rows ahead (its block has arrived by then),
+// the texts themselves two rows ahead. (Always inlined: GCC drops a call to
+// a function that does nothing but prefetch.)
+Q_ALWAYS_INLINE void prefetchRowsAhead(const Sheet &sheet, int row)
+{
+#if defined(__GNUC__)
+    const int last = sheet.rowCount();
+    if (row + 8 <= last) {
+        if (const Sheet::RowCells *cells = sheet.rowData(row + 8).cells.data())
+            __builtin_prefetch(cells);
+    }
+    if (row + 4 <= last) {
+        if (const Sheet::RowCells *cells = sheet.rowData(row + 4).cells.data()) {
+            const char *texts = reinterpret_cast<const char *>(cells->texts.data());
+            const std::size_t bytes = cells->texts.size() * sizeof(SheetCellText);
+            for (std::size_t at = 0; at < bytes; at += 64)
+                __builtin_prefetch(texts + at);
+        }
+    }
+    if (row + 2 <= last) {
+        if (const Sheet::RowCells *cells = sheet.rowData(row + 2).cells.data())
+            for (const SheetCellText &t : cells->texts)
+                __builtin_prefetch(t.text.constData());
+    }
+#else
+    Q_UNUSED(sheet);
+    Q_UNUSED(row);
+#endif
+}

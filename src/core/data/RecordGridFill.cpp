@@ -18,7 +18,7 @@ CellType cellTypeFor(const FieldInfo &field)
     }
 }
 
-void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVariantList> &rows, int extraRows)
+void fillColumns(Sheet &sheet, const QList<FieldInfo> &columns)
 {
     Sheet::UpdateGuard batch(sheet);
     sheet.setRowCount(0);
@@ -39,16 +39,37 @@ void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVari
                 s.numberFormat = QStringLiteral("0");
         });
     }
+}
+
+void fillRows(Sheet &sheet, const std::vector<QVariantList> &rows, int extraRows)
+{
+    Sheet::UpdateGuard batch(sheet);
     sheet.setRowCount(int(rows.size()) + qMax(0, extraRows));
+    const int columns = sheet.columnCount();
+    // Each row is given all its texts at once: one block per row, not one
+    // lookup and growth per cell.
     for (int r = 1; r <= int(rows.size()); ++r) {
         const QVariantList &values = rows[size_t(r - 1)];
-        const int n = qMin(int(values.size()), int(columns.size()));
+        const int n = qMin(int(values.size()), columns);
+        std::vector<SheetCellText> texts;
+        texts.reserve(size_t(n));
         for (int c = 1; c <= n; ++c) {
             const QVariant &v = values.at(c - 1);
-            if (v.isValid() && !v.isNull())
-                sheet.setCellText(c, r, FieldValues::toText(v));
+            if (!v.isValid() || v.isNull())
+                continue;
+            QString text = FieldValues::toText(v);
+            if (!text.isEmpty())
+                texts.push_back({c, std::move(text)});
         }
+        sheet.setRowTexts(r, std::move(texts));
     }
+}
+
+void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVariantList> &rows, int extraRows)
+{
+    Sheet::UpdateGuard batch(sheet);
+    fillColumns(sheet, columns);
+    fillRows(sheet, rows, extraRows);
 }
 
 void fill(Sheet &sheet, const DataControl &data, int extraRows)

@@ -30,4 +30,10 @@ CellType cellTypeFor(const FieldInfo &field);
 void fill(Sheet &sheet, const QList<FieldInfo> &columns, const std::vector<QVariantList> &rows, int extraRows = 0);
 void fill(Sheet &sheet, const DataControl &data, int extraRows = 0);
 
+// fill in two steps, so that the columns can be given more of their style
+// while the sheet has no rows (a column style set over many rows visits each
+// of them): the columns, with no rows left; then the rows.
+void fillColumns(Sheet &sheet, const QList<FieldInfo> &columns);
+void fillRows(Sheet &sheet, const std::vector<QVariantList> &rows, int extraRows = 0);
+
 } // namespace RecordGridFill

@@ -2,9 +2,11 @@
 
 #include "data/Database.h"
 #include "data/GridSavePass.h"
+#include "data/RowEditBuffer.h"
 #include "data/RowWriter.h"
 #include "data/TableRecordset.h"
 #include "data/TypedCells.h"
+#include "grid/NumberFormat.h"
 #include "grid/Sheet.h"
 
 #include <QDate>
@@ -68,13 +70,39 @@ class RecordTarget : public GridSaveTarget
 {
 public:
     RecordTarget(RowWriter &writer, const TableRecordset &table, const Sheet &sheet, const RecordSaveRules &rules)
-        : m_writer(writer), m_table(table), m_rules(rules),
-          m_lastColumn(qMin(sheet.columnCount(), table.fieldCount()))
+        : m_writer(writer), m_table(table), m_rules(rules)
     {
+        // What each column writes is settled once for the whole pass: the
+        // columns neither hide nor change their fields while it runs.
+        const int last = qMin(sheet.columnCount(), table.fieldCount());
+        const bool typed = rules.values == RecordSaveRules::Values::Typed;
+        for (int c = 2; c <= last; ++c) {
+            const FieldInfo &field = table.field(c - 1);
+            Column col{c, c - 1, Source::Text, false, field.isKey};
+            if (sheet.isColumnHidden(c)) {
+                if (rules.hiddenColumns == RecordSaveRules::HiddenColumns::NewRecordsFromItemData)
+                    col.source = Source::ItemData;
+                else if (typed && isFloating(field.type))
+                    col.source = Source::NumberOrText;
+            } else {
+                col.required = !rules.requiredFields.isEmpty()
+                               && rules.requiredFields.contains(field.name, Qt::CaseInsensitive);
+                if (typed && isFloating(field.type))
+                    col.source = Source::Number;
+                else if (typed && field.type == FieldType::Date)
+                    col.source = Source::Date;
+            }
+            m_columns.push_back(col);
+        }
     }
 
     bool isMarked(const Sheet &sheet, int row) const override
     {
+        if (m_rules.marks == RecordMarkStore::RowHeader) {
+            // The row header is the row's first text, if it has one: read in place.
+            const std::vector<SheetCellText> &texts = sheet.rowTexts(row);
+            return !texts.empty() && texts.front().col == 0 && texts.front().text == QLatin1String("1");
+        }
         return RecordMarks::isModified(sheet, row, m_rules.marks);
     }
     void clearMark(Sheet &sheet, int row) const override { RecordMarks::setModified(sheet, row, m_rules.marks, false); }
@@ -84,12 +112,10 @@ public:
     {
         RowWrite w = rowValues(sheet, row, true);
         if (w.result) {
-            const Result<qint64> key = m_writer.insert(m_values);
+            const Result<qint64> key = m_writer.insert(m_row);
             w.result = Result<>::from(key);
             if (key)
                 w.newKey = *key;
-            else
-                w.col = cellOfRefusedValue();
         }
         return w;
     }
@@ -98,10 +124,8 @@ public:
     {
         RowWrite w = rowValues(sheet, row, false);
         if (w.result) {
-            const Result<bool> found = m_writer.update(key, m_values);
+            const Result<bool> found = m_writer.update(key, m_row);
             w.result = Result<>::from(found);
-            if (!found)
-                w.col = cellOfRefusedValue();
             // Gone by another path: nothing changed, and the row keeps its mark.
             w.counted = w.clearMark = found.valueOr(true);
         }
@@ -118,78 +142,118 @@ public:
     }
 
 private:
-    // The values of one row for the record being added or changed, in
-    // m_values. A failure names the cell when the cell is the reason.
+    // Where a column's value comes from.
+    enum class Source : quint8 {
+        Text,         // the cell's text, checked against the field's type
+        Number,       // the cell's plain numeric value; anything else stops the save
+        Date,         // the date the cell holds; anything else stops the save
+        NumberOrText, // hidden: the numeric value, else the text
+        ItemData,     // hidden: the column's item data, for new records only
+    };
+    struct Column
+    {
+        int col;
+        int field; // column c shows field c - 1
+        Source source;
+        bool required;
+        bool isKey; // the automatic key: never written
+    };
+
+    // The checked values of one row for the record being added or changed,
+    // in m_row; the row's texts are read once, in column order. A failure
+    // names the cell when the cell is the reason. A missing required value
+    // or a cell that holds no number or date stops the row where it is
+    // found; a value its field refuses stops it only once every cell has
+    // been read, so that those come first.
     RowWrite rowValues(const Sheet &sheet, int row, bool isNew)
     {
+        static const QString noText;
         RowWrite r;
-        m_values.clear();
-        for (int c = 2; c <= m_lastColumn; ++c) {
-            const FieldInfo &field = m_table.field(c - 1);
-            const QString text = sheet.cellText(c, row);
-            QVariant value;
-            if (sheet.isColumnHidden(c)) {
-                if (m_rules.hiddenColumns == RecordSaveRules::HiddenColumns::NewRecordsFromItemData) {
-                    if (!isNew)
-                        continue;
-                    value = sheet.columnItemData(c);
-                } else if (m_rules.values == RecordSaveRules::Values::Typed && isFloating(field.type)) {
-                    const std::optional<double> v = sheet.cellValue(c, row);
-                    value = v ? QVariant(*v) : QVariant(text.trimmed().isEmpty() ? QVariant() : QVariant(text));
-                } else {
-                    value = text;
-                }
-            } else {
-                if (text.isEmpty() && !m_rules.requiredFields.isEmpty()
-                    && m_rules.requiredFields.contains(field.name, Qt::CaseInsensitive)) {
-                    r.result = Result<>::failure(RecordSaver::missingValueText(sheet.columnHeaderText(c)));
-                    r.col = c;
+        RowWrite refused; // the first value a field refused
+        m_row.clear();
+        const std::vector<SheetCellText> &texts = sheet.rowTexts(row);
+        auto next = texts.cbegin();
+        for (const Column &col : m_columns) {
+            while (next != texts.cend() && next->col < col.col)
+                ++next;
+            const QString &text = next != texts.cend() && next->col == col.col ? next->text : noText;
+            const FieldInfo &field = m_table.field(col.field);
+            if (col.required && text.isEmpty()) {
+                r.result = Result<>::failure(RecordSaver::missingValueText(sheet.columnHeaderText(col.col)));
+                r.col = col.col;
+                return r;
+            }
+            Result<FieldValues::Stored> value = FieldValues::Stored();
+            switch (col.source) {
+            case Source::ItemData:
+                if (!isNew)
+                    continue;
+                value = storedVariant(field, sheet.columnItemData(col.col));
+                break;
+            case Source::NumberOrText:
+                if (const std::optional<double> v = NumberFormat::parse(text))
+                    value = FieldValues::storedFromNumber(field, *v);
+                else if (!QStringView(text).trimmed().isEmpty())
+                    value = FieldValues::storedFromText(field, text);
+                break;
+            case Source::Number: {
+                // An emptied cell clears the field. Anything but a number
+                // stops the save at its cell, as in every grid: dropping it
+                // would lose what the user typed without a word.
+                const TypedCells::Read<double> n = TypedCells::number(sheet, col.col, text);
+                if (n.refused()) {
+                    r.result = Result<>::failure(n.error, DbError::ConversionError);
+                    r.col = col.col;
                     return r;
                 }
-                if (m_rules.values == RecordSaveRules::Values::Text) {
-                    value = text;
-                } else if (isFloating(field.type) || field.type == FieldType::Date) {
-                    // An emptied cell clears the field. Anything but a number
-                    // or a date that exists (2025-02-30 does not) stops the
-                    // save at its cell, as in every grid: dropping it would
-                    // lose what the user typed without a word.
-                    QString refused;
-                    if (field.type == FieldType::Date) {
-                        const TypedCells::Read<QDate> d = TypedCells::date(sheet, c, row);
-                        refused = d.error;
-                        if (d.value)
-                            value = *d.value;
-                    } else {
-                        const TypedCells::Read<double> n = TypedCells::number(sheet, c, row);
-                        refused = n.error;
-                        if (n.value)
-                            value = *n.value;
-                    }
-                    if (!refused.isEmpty()) {
-                        r.result = Result<>::failure(refused, DbError::ConversionError);
-                        r.col = c;
-                        return r;
-                    }
-                } else {
-                    value = text;
-                }
+                if (n.value)
+                    value = FieldValues::storedFromNumber(field, *n.value);
+                break;
             }
-            m_values.append({c - 1, value});
+            case Source::Date: {
+                // Likewise a date that exists (2025-02-30 does not).
+                const TypedCells::Read<QDate> d = TypedCells::date(sheet, col.col, row);
+                if (d.refused()) {
+                    r.result = Result<>::failure(d.error, DbError::ConversionError);
+                    r.col = col.col;
+                    return r;
+                }
+                if (d.value)
+                    value = storedVariant(field, *d.value);
+                break;
+            }
+            case Source::Text:
+                value = FieldValues::storedFromText(field, text);
+                break;
+            }
+            if (col.isKey) // refused whatever its value, with the record sets' message
+                value = RowEditBuffer::checkValue(m_table.fields(), col.field, QVariant()).error();
+            if (!value) {
+                if (refused.result) {
+                    refused.result = Result<>(value.error());
+                    refused.col = col.col;
+                }
+                continue;
+            }
+            m_row.add(col.field, *value);
         }
-        return r;
+        return refused.result ? r : refused;
     }
 
-    // The cell at fault when a value is refused (column c shows field c - 1).
-    int cellOfRefusedValue() const
+    // A value that is no cell text, checked as a record set checks it.
+    static Result<FieldValues::Stored> storedVariant(const FieldInfo &field, const QVariant &value)
     {
-        return m_writer.refusedField() >= 0 ? m_writer.refusedField() + 1 : 0;
+        const Result<QVariant> s = FieldValues::toStored(field, value);
+        if (!s)
+            return s.error();
+        return FieldValues::Stored::fromVariant(*s);
     }
 
     RowWriter &m_writer;
     const TableRecordset &m_table;
     const RecordSaveRules &m_rules;
-    const int m_lastColumn;
-    QList<RowWriter::Value> m_values;
+    std::vector<Column> m_columns;
+    RowWriter::Row m_row;
 };
 
 } // namespace

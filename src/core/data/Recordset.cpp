@@ -172,12 +172,18 @@ Recordset::Recordset(std::shared_ptr<Database> db, const QString &sql, const QVa
             }
         }
     }
-    m_rows.reserve(raw.size());
-    for (QVariantList &row : raw) {
-        for (int i = 0; i < n; ++i)
-            row[i] = FieldValues::fromStored(row.at(i), m_fields.at(i).type);
-        m_rows.push_back(std::move(row));
+    // Only Yes/No and dates are presented otherwise than stored.
+    std::vector<int> presented;
+    for (int i = 0; i < n; ++i)
+        if (m_fields.at(i).type == FieldType::Boolean || m_fields.at(i).type == FieldType::Date)
+            presented.push_back(i);
+    if (!presented.empty()) {
+        for (QVariantList &row : raw) {
+            for (const int i : presented)
+                row[i] = FieldValues::fromStored(row.at(i), m_fields.at(i).type);
+        }
     }
+    m_rows = std::move(raw);
     m_open = true;
     m_pos = 0;
 }

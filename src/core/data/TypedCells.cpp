@@ -1,17 +1,22 @@
 #include "data/TypedCells.h"
 
 #include "data/FieldValues.h"
+#include "grid/NumberFormat.h"
 #include "grid/Sheet.h"
 
 namespace TypedCells {
 
 Read<double> number(const Sheet &sheet, int col, int row)
 {
+    return number(sheet, col, sheet.cellText(col, row));
+}
+
+Read<double> number(const Sheet &sheet, int col, const QString &text)
+{
     Read<double> out;
-    const QString text = sheet.cellText(col, row);
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return out;
-    out.value = sheet.cellValue(col, row);
+    out.value = NumberFormat::parse(text); // what Sheet::cellValue reads
     if (!out.value)
         out.error = notANumberText(sheet.columnHeaderText(col), text);
     return out;

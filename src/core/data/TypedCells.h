@@ -25,6 +25,8 @@ struct Read
 
 // A number: the cell's plain numeric value ("12,000.50" -> 12000.5).
 Read<double> number(const Sheet &sheet, int col, int row);
+// The same for the text of a cell of column col already read.
+Read<double> number(const Sheet &sheet, int col, const QString &text);
 // A date in the cell's date format or typed as yyyy-M-d, yyyy/M/d, yyyy.M.d,
 // yyyyMMdd or yyyy年M月d日. A day that does not exist (2025-02-30) is no date.
 Read<QDate> date(const Sheet &sheet, int col, int row);

@@ -216,7 +216,7 @@ std::optional<double> parse(const QString &text)
     s.remove(u' ');
     if (s.isEmpty())
         return std::nullopt;
-    for (QChar c : s) {
+    for (QChar c : std::as_const(s)) { // read only: a copy of the text per cell otherwise
         // Only plain decimal notation: no "inf", "nan" or hexadecimal.
         if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
             return std::nullopt;

@@ -311,6 +311,32 @@ bool Sheet::setCellText(int col, int row, const QString &text)
     return true;
 }
 
+bool Sheet::setRowTexts(int row, std::vector<SheetCellText> texts)
+{
+    if (row < 1 || row > rowCount())
+        return false;
+    int previous = 0;
+    const auto unfit = [&](const SheetCellText &t) {
+        const bool bad = t.col <= previous || t.col > columnCount() || t.text.isEmpty();
+        if (!bad)
+            previous = t.col;
+        return bad;
+    };
+    texts.erase(std::remove_if(texts.begin(), texts.end(), unfit), texts.end());
+    const std::vector<SheetCellText> &present = rowTexts(row);
+    const bool hasHeader = !present.empty() && present.front().col == 0;
+    if (texts.empty() && present.size() == (hasHeader ? 1u : 0u))
+        return true;
+    RowCells &cells = detachRow(row);
+    if (hasHeader)
+        texts.insert(texts.begin(), std::move(cells.texts.front()));
+    cells.texts = std::move(texts);
+    if (cells.isEmpty())
+        d.rows[size_t(row)].cells.reset();
+    emitCells(1, row, columnCount(), row);
+    return true;
+}
+
 QString Sheet::displayText(int col, int row) const
 {
     const QString text = cellText(col, row);

@@ -98,6 +98,10 @@ public:
     // The non-empty texts of a row, sorted by column; column 0 is the row
     // header. The fast way to visit every text: for r in rows, for t in rowTexts(r).
     const std::vector<SheetCellText> &rowTexts(int row) const;
+    // Gives row (from 1) the texts of its cells at once, the fast way to fill
+    // many rows: texts sorted by column, in 1..columnCount, none empty (any
+    // other is left out). The row's cell texts are replaced; its header stays.
+    bool setRowTexts(int row, std::vector<SheetCellText> texts);
 
     // ---- styles ----------------------------------------------------------------
     // The style table: index 0 is the default style. Indices stay valid for the

@@ -100,13 +100,24 @@ void Sheet::modifyStyle(const SheetRange &range, const std::function<void(SheetS
         for (int c = c1; c <= c2; ++c)
             d.columns[size_t(c)].style = modified(d.columns[size_t(c)].style, memo, change);
         // Cells with a style of their own in these columns take the change too.
-        transformRows(1, rowCount(), [&](RowCells &cells) {
-            const size_t end = std::min(cells.styles.size(), size_t(c2) + 1);
-            for (size_t c = size_t(c1); c < end; ++c) {
-                if (cells.styles[c] != 0)
-                    cells.styles[c] = modified(cells.styles[c] - 1, memo, change) + 1;
-            }
-        });
+        // A sheet with none there (a long grid of plain cells) is left as it
+        // is instead of being rewritten row by row.
+        const auto ownStyleThere = [&](const RowData &row) {
+            const RowCells *cells = row.cells.data();
+            const size_t end = cells ? std::min(cells->styles.size(), size_t(c2) + 1) : 0;
+            for (size_t c = size_t(c1); c < end; ++c)
+                if (cells->styles[c] != 0)
+                    return true;
+            return false;
+        };
+        if (std::any_of(d.rows.begin() + 1, d.rows.end(), ownStyleThere))
+            transformRows(1, rowCount(), [&](RowCells &cells) {
+                const size_t end = std::min(cells.styles.size(), size_t(c2) + 1);
+                for (size_t c = size_t(c1); c < end; ++c) {
+                    if (cells.styles[c] != 0)
+                        cells.styles[c] = modified(cells.styles[c] - 1, memo, change) + 1;
+                }
+            });
         emitCells(c1, 1, c2, rowCount());
         return;
     }
