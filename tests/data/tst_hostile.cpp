@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -344,6 +345,7 @@ private slots:
     // A file cut short (a copy that stopped at 99 %) or with a broken index
     // is refused at open with a message that names it, before any figure is
     // read from it: a damaged index returns no rows where there are some.
+    // So is one that was sound when opened before and has changed since.
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<QString>("damage");
@@ -362,6 +364,10 @@ private slots:
                           .arg(QString(60, u'注'));
         script += QStringLiteral("COMMIT;");
         QVERIFY(AccountSetFixture::runScript(path, script).isEmpty());
+        // Sound when first opened: a later open must not take that for granted
+        // once the file has changed (a file is read through once per change).
+        QVERIFY(Database::open(path, Database::OpenMode::ReadOnly));
+        const QDateTime checked = QFileInfo(path).lastModified();
         if (damage == QLatin1String("cut")) {
             QFile f(path);
             QVERIFY(f.resize(f.size() * 99 / 100 / 4096 * 4096));
@@ -374,6 +380,12 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.seek((root - 1) * pageSize));
             QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+        }
+        {
+            // Written later than the check, as a bad sector found by a later write would be.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(checked.addSecs(2), QFileDevice::FileModificationTime));
         }
         const QByteArray before = AccountSetFixture::fileBytes(path);
         Result<std::shared_ptr<Database>> r = Database::open(path);

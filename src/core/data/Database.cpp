@@ -5,9 +5,12 @@
 #include "data/SqlStatement.h"
 #include "data/TableRecordset.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -63,6 +66,37 @@ const QStringList &Database::requiredTables()
                                     QStringLiteral("BankSaving"), QStringLiteral("BankLoan")};
     return tables;
 }
+
+namespace {
+
+// What a file was like when it last passed the integrity check in this
+// process: its size and time of change, and those of a write-ahead log
+// beside it. The check reads every page; a window's grid opens its own
+// connection for every refresh, and reading a large account set through
+// again each time cost a third of filling the grid. A file changed since
+// (by this program's own saves too) is checked again.
+struct SoundFile
+{
+    QString path;
+    qint64 size = -1;
+    QDateTime changed;
+    qint64 logSize = -1;
+    QDateTime logChanged;
+    friend bool operator==(const SoundFile &, const SoundFile &) = default;
+};
+
+SoundFile stateOf(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    return {file.absoluteFilePath(), file.size(), file.lastModified(), log.exists() ? log.size() : -1,
+            log.exists() ? log.lastModified() : QDateTime()};
+}
+
+std::mutex soundLock;
+SoundFile lastSound;
+
+} // namespace
 
 Result<std::shared_ptr<Database>> Database::open(const QString &path, OpenMode mode)
 {
@@ -139,9 +173,17 @@ Result<> Database::checkAccountSet()
                                            .arg(path, shape.errorText())
                                      : QStringLiteral("无法读取帐套文件 '%1' 的结构：%2").arg(path, shape.errorText()),
                                  DbError::NotAccountSet);
+    const SoundFile now = stateOf(path);
+    {
+        const std::lock_guard<std::mutex> held(soundLock);
+        if (now == lastSound)
+            return {};
+    }
     if (const Result<> sound = AccountSetShape::checkIntegrity(m_db); !sound)
         return Result<>::failure(QStringLiteral("帐套文件 '%1' 已损坏，不能使用（%2）。").arg(path, sound.errorText()),
                                  DbError::Damaged);
+    const std::lock_guard<std::mutex> held(soundLock);
+    lastSound = now;
     return {};
 }
 
