@@ -5,7 +5,9 @@
 // connection's commit: safety first, the ratio is reported.
 //
 // And opening a 100 MB account set as the program opens it (schema checks and
-// the integrity check included) against a bare open that reads the schema.
+// the integrity check included, the file changed since its last check)
+// against a bare open that reads the schema, and again while the file is
+// unchanged, as a window's grid opens it for every refresh.
 //
 // Checked with SQLite on the files: the compacted file and the VACUUM INTO
 // copy keep every balance and have no free pages left; the opened account
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -135,11 +138,24 @@ void BM_VacuumIntoDirect(benchmark::State &state)
     QFile::remove(targetPath);
 }
 
+// The open of a file changed since it was last checked (as after a save):
+// the integrity check reads every page.
 void BM_OpenChecked(benchmark::State &state)
 {
     std::shared_ptr<Database> db;
+    QDateTime stamp = QFileInfo(bigAccountSet()).lastModified();
     for (auto _ : state) {
+        state.PauseTiming();
         db.reset();
+        stamp = stamp.addSecs(1);
+        {
+            QFile f(bigAccountSet());
+            if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(stamp, QFileDevice::FileModificationTime)) {
+                state.SkipWithError("could not touch the account set");
+                return;
+            }
+        }
+        state.ResumeTiming();
         Result<std::shared_ptr<Database>> r = Database::open(bigAccountSet());
         if (!expectOk(state, "every checked open succeeded", r))
             return;
@@ -147,6 +163,20 @@ void BM_OpenChecked(benchmark::State &state)
     }
     expect(state, "balances read through the opened account set",
            db->openRecordset(QStringLiteral("SELECT count(*) FROM ARAP")).value(0).toInt(), BigRows);
+}
+
+// An open of the same, unchanged file again, as a grid's refresh opens it:
+// the file passed the check and is not read through once more.
+void BM_OpenUnchanged(benchmark::State &state)
+{
+    std::shared_ptr<Database> db;
+    for (auto _ : state) {
+        db.reset();
+        Result<std::shared_ptr<Database>> r = Database::open(bigAccountSet(), Database::OpenMode::ReadOnly);
+        if (!expectOk(state, "every open of the unchanged file succeeded", r))
+            return;
+        db = *r;
+    }
 }
 
 void BM_OpenBare(benchmark::State &state)
@@ -163,6 +193,7 @@ void BM_OpenBare(benchmark::State &state)
 
 BENCHMARK(BM_OpenBare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenChecked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_VacuumIntoDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -184,8 +215,10 @@ int main(int argc, char **argv)
         std::printf("packDatabase (in place) / VACUUM INTO = %.2f\n", pack / direct);
     const double checked = reporter.time("BM_OpenChecked").first;
     const double bare = reporter.time("BM_OpenBare").first;
+    const double unchanged = reporter.time("BM_OpenUnchanged").first;
     if (checked > 0 && bare > 0)
-        std::printf("open %.0f MB with integrity check: %.1f ms, bare open %.2f ms\n",
-                    double(QFileInfo(bigAccountSet()).size()) / (1 << 20), checked, bare);
+        std::printf("open %.0f MB with integrity check: %.1f ms, again while unchanged (a grid's refresh) %.2f ms, "
+                    "bare open %.2f ms\n",
+                    double(QFileInfo(bigAccountSet()).size()) / (1 << 20), checked, unchanged, bare);
     return finish(reporter);
 }
