@@ -73,8 +73,8 @@ namespace {
 // process: its size and time of change, and those of a write-ahead log
 // beside it. The check reads every page; a window's grid opens its own
 // connection for every refresh, and reading a large account set through
-// again each time cost a third of filling the grid. A file changed since
-// (by this program's own saves too) is checked again.
+// again each time (some 0.2 s per 100 MB) made every refresh wait on it. A
+// file changed since (by this program's own saves too) is checked again.
 struct SoundFile
 {
     QString path;
