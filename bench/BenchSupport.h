@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -137,20 +139,39 @@ inline std::string checkedSummary()
     return checkedNames().empty() ? "checked: nothing (no benchmark ran)" : text;
 }
 
-// The first column of the first row that sql gives on the SQLite file at
-// path, read with SQLite alone (not with the program's own classes); -1 when
-// the file or the query fails.
-inline long long sqliteValue(const QString &path, const char *sql)
+// Runs sql on the SQLite file at path with SQLite alone (not with the
+// program's own classes) and hands the first row it gives to read; false when
+// the file or the query fails or gives no row.
+template <typename Read>
+bool readFirstRow(const QString &path, const char *sql, Read read)
 {
     sqlite3 *db = nullptr;
-    long long value = -1;
+    bool found = false;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            value = sqlite3_column_int64(st, 0);
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            read(st);
+            found = true;
+        }
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
+    return found;
+}
+
+// The first column of that row as a whole number; -1 on failure.
+inline long long sqliteValue(const QString &path, const char *sql)
+{
+    long long value = -1;
+    readFirstRow(path, sql, [&](sqlite3_stmt *st) { value = sqlite3_column_int64(st, 0); });
+    return value;
+}
+
+// The same as a number with decimals (sums of amounts); NaN on failure.
+inline double sqliteNumber(const QString &path, const char *sql)
+{
+    double value = std::nan("");
+    readFirstRow(path, sql, [&](sqlite3_stmt *st) { value = sqlite3_column_double(st, 0); });
     return value;
 }
 

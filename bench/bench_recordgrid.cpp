@@ -6,6 +6,8 @@
 // result (the rows filled, the values stored, read back with SQLite) and
 // stops with an error and a non-zero exit code on a wrong one.
 #include "BenchSupport.h"
+#include "base/AppIdentity.h"
+#include "base/ProcessMemory.h"
 #include "data/Database.h"
 #include "data/frmWLInput.h"
 #include "data/RecordMarks.h"
@@ -22,7 +24,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -60,17 +61,7 @@ bool buildAccountSet()
 // disk, not what the program's connection holds. NaN when the query fails.
 double queryNumber(const char *sql)
 {
-    sqlite3 *db = nullptr;
-    double out = std::nan("");
-    if (sqlite3_open_v2(QFile::encodeName(accountSetPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = sqlite3_column_double(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
+    return BenchSupport::sqliteNumber(accountSetPath(), sql);
 }
 
 // The window on the open account set, built once.
@@ -277,8 +268,11 @@ BENCHMARK(BM_SaveBalancesCApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    // The program's memory settings and fonts, as it starts.
+    ProcessMemory::keepLargeBlocks();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppIdentity::installFontSubstitutions();
     if (!buildAccountSet()) {
         std::fprintf(stderr, "could not build the account set\n");
         return 1;

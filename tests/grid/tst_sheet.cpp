@@ -449,6 +449,11 @@ private slots:
         QTest::newRow("percent") << "0.0%" << "0.125" << "12.5%" << 0.125 << true;
         QTest::newRow("literal") << "\"¥\"#,##0.00\"元\"" << "1500" << "¥1,500.00元" << 1500.0 << true;
         QTest::newRow("no format") << "" << "1500.250" << "1500.25" << 1500.25 << true;
+        QTest::newRow("huge") << "#,##0" << "1e23" << "100,000,000,000,000,000,000,000" << 1e23 << true;
+        QTest::newRow("tiny") << "0.00" << "1e-300" << "0.00" << 1e-300 << true;
+        QTest::newRow("many decimals") << QString("0." + QString(20, u'0')) << "0.1"
+                                       << QString("0.1" + QString(19, u'0')) << 0.1 << true;
+        QTest::newRow("long padding") << QString(70, u'0') << "5" << QString(QString(69, u'0') + "5") << 5.0 << true;
         QTest::newRow("not a number") << "#,##0.00" << "abc" << "abc" << 0.0 << false;
         QTest::newRow("no nan") << "#,##0.00" << "nan" << "nan" << 0.0 << false;
         QTest::newRow("empty") << "#,##0.00" << "" << "" << 0.0 << false;

@@ -1,6 +1,9 @@
 #include "grid/NumberFormat.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <charconv>
 #include <cmath>
@@ -107,34 +110,54 @@ Pattern parsePattern(const QString &p)
     return pat;
 }
 
-// Rounds the decimal text "digits[.digits]" (no sign) to n decimals, half away from zero.
-QString roundDecimal(const QString &text, int n, QString *fracOut)
+// A pattern is read once and kept while it comes again: a column or a run of
+// letters formats thousands of values with the same few patterns. Each thread
+// keeps its own, as pages are drawn on several.
+const Pattern &patternFor(const QString &text)
 {
-    const qsizetype dot = text.indexOf(u'.');
-    QString intPart = dot < 0 ? text : text.left(dot);
-    QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    const bool roundUp = frac.size() > n && frac.at(n) >= u'5';
-    frac = frac.left(n);
-    while (frac.size() < n)
-        frac.append(u'0');
-    if (roundUp) {
-        QString all = intPart + frac;
-        qsizetype i = all.size() - 1;
-        for (; i >= 0; --i) {
-            if (all[i] == u'9') {
-                all[i] = u'0';
-            } else {
-                all[i] = QChar(all[i].unicode() + 1);
-                break;
-            }
+    struct Kept
+    {
+        QString text;
+        Pattern pattern;
+    };
+    constexpr int Slots = 4;
+    thread_local Kept kept[Slots];
+    thread_local int used = 0;
+    thread_local int next = 0;
+    for (int i = 0; i < used; ++i)
+        if (kept[i].text == text)
+            return kept[i].pattern;
+    Kept &slot = kept[next];
+    next = (next + 1) % Slots;
+    used = qMin(used + 1, Slots);
+    slot.text = text;
+    slot.pattern = parsePattern(text);
+    return slot.pattern;
+}
+
+using Digits = QVarLengthArray<char, 64>;
+
+// The shortest decimal text that reads back as v (finite, not negative), in
+// plain notation: 1.005 is rounded as the 1.005 the user sees, not as its
+// binary neighbour 1.00499... Amounts are written straight into a buffer;
+// from 1e15 up, and for the rare value whose text is too long for it, the
+// text is Qt's, as it always was.
+void shortestDecimal(double v, Digits *out)
+{
+    out->resize(48);
+    if (v < 1e15) {
+        const auto [end, ec] = std::to_chars(out->data(), out->data() + out->size(), v, std::chars_format::fixed);
+        if (ec == std::errc()) {
+            out->resize(end - out->data());
+            return;
         }
-        if (i < 0)
-            all.prepend(u'1');
-        intPart = all.left(all.size() - n);
-        frac = all.right(n);
     }
-    *fracOut = frac;
-    return intPart;
+    QString exact = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    if (exact.contains(u'e'))
+        exact = QString::number(v, 'f', 0);
+    const QByteArray latin = exact.toLatin1();
+    out->clear();
+    out->append(latin.constData(), latin.size());
 }
 
 } // namespace
@@ -151,50 +174,79 @@ QString plain(double value)
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QString format(double value, const QString &pattern)
+void formatInto(double value, const QString &pattern, Text *out)
 {
+    out->clear();
+    const auto append = [out](QStringView text) {
+        out->append(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    };
     if (!std::isfinite(value))
-        return QString();
+        return;
     if (pattern.isEmpty() || pattern.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
         || pattern == QLatin1String("@"))
-        return plain(value);
-    const Pattern pat = parsePattern(pattern);
+        return append(plain(value));
+    const Pattern &pat = patternFor(pattern);
     if (!pat.hasDigits)
-        return pat.prefix;
+        return append(pat.prefix);
     double v = pat.percent ? value * 100 : value;
     const bool negative = v < 0;
-    v = std::fabs(v);
-    // Work on the shortest exact decimal text of the value, so that 1.005 rounds
-    // as the 1.005 the user sees, not as its binary neighbour 1.00499...
-    QString exact = QString::number(v, 'f', QLocale::FloatingPointShortest);
-    if (exact.contains(u'e'))
-        exact = QString::number(v, 'f', 0);
-    QString frac;
-    QString intPart = roundDecimal(exact, pat.maxFrac, &frac);
-    while (frac.size() > pat.minFrac && frac.endsWith(u'0'))
-        frac.chop(1);
-    qsizetype lead = 0;
-    while (lead < intPart.size() && intPart.at(lead) == u'0')
-        ++lead;
-    intPart = intPart.mid(lead);
-    while (intPart.size() < pat.minInt)
-        intPart.prepend(u'0');
-    if (pat.grouping) {
-        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, u',');
+    Digits exact;
+    shortestDecimal(std::fabs(v), &exact);
+
+    // The integer digits and maxFrac decimals, rounded half away from zero.
+    const char *dot = std::find(exact.cbegin(), exact.cend(), '.');
+    const qsizetype intDigits = dot - exact.cbegin();
+    const char *fraction = dot == exact.cend() ? dot : dot + 1;
+    const qsizetype fractionDigits = exact.cend() - fraction;
+    Digits all;
+    all.append(exact.cbegin(), intDigits);
+    for (int i = 0; i < pat.maxFrac; ++i)
+        all.append(i < fractionDigits ? fraction[i] : '0');
+    if (fractionDigits > pat.maxFrac && fraction[pat.maxFrac] >= '5') {
+        qsizetype i = all.size() - 1;
+        for (; i >= 0 && all[i] == '9'; --i)
+            all[i] = '0';
+        if (i >= 0)
+            ++all[i];
+        else
+            all.insert(all.cbegin(), '1');
     }
-    bool zero = true;
-    for (QChar c : intPart + frac)
-        zero = zero && (c == u'0' || c == u',');
-    QString out;
+    const char *intBegin = all.cbegin();
+    const char *intEnd = all.cend() - pat.maxFrac;
+    qsizetype fracLength = pat.maxFrac;
+    while (fracLength > pat.minFrac && intEnd[fracLength - 1] == '0')
+        --fracLength;
+    while (intBegin != intEnd && *intBegin == '0')
+        ++intBegin;
+    const bool zero = std::all_of(intBegin, intEnd + fracLength, [](char c) { return c == '0'; });
+    const qsizetype intLength = intEnd - intBegin;
+    const qsizetype padding = qMax<qsizetype>(0, pat.minInt - intLength);
+    const qsizetype shown = intLength + padding; // integer digits shown
+
+    out->reserve(1 + pat.prefix.size() + shown + shown / 3 + 1 + fracLength + pat.suffix.size());
     if (negative && !zero)
-        out += u'-';
-    out += pat.prefix;
-    out += intPart;
-    if (!frac.isEmpty())
-        out += u'.' + frac;
-    out += pat.suffix;
-    return out;
+        out->append(u'-');
+    append(pat.prefix);
+    for (qsizetype i = 0; i < shown; ++i) {
+        if (pat.grouping && i > 0 && (shown - i) % 3 == 0)
+            out->append(u',');
+        out->append(char16_t(i < padding ? '0' : intBegin[i - padding]));
+    }
+    if (fracLength > 0) {
+        out->append(u'.');
+        for (qsizetype i = 0; i < fracLength; ++i)
+            out->append(char16_t(intEnd[i]));
+    }
+    append(pat.suffix);
+}
+
+QString format(double value, const QString &pattern)
+{
+    Text text;
+    formatInto(value, pattern, &text);
+    if (text.isEmpty())
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(text.constData()), text.size());
 }
 
 std::optional<double> parse(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -18,6 +19,11 @@
 namespace NumberFormat {
 
 QString format(double value, const QString &pattern);
+
+// format() for many values: the text is written into out, replacing what it
+// held, with no string made per value.
+using Text = QVarLengthArray<char16_t, 64>;
+void formatInto(double value, const QString &pattern, Text *out);
 
 // Reads a number as people type it: blanks and group commas are ignored, a
 // leading sign or surrounding parentheses make it negative, a trailing % divides

@@ -339,19 +339,38 @@ bool Sheet::setRowTexts(int row, std::vector<SheetCellText> texts)
 
 QString Sheet::displayText(int col, int row) const
 {
-    const QString text = cellText(col, row);
-    if (text.isEmpty() || col < 1 || row < 1)
+    NumberFormat::Text buffer;
+    const QStringView shown = displayText(col, row, &buffer);
+    if (shown.utf16() == buffer.constData())
+        return shown.toString();
+    return cellText(col, row); // shared, not copied
+}
+
+QStringView Sheet::displayText(int col, int row, NumberFormat::Text *buffer) const
+{
+    buffer->clear();
+    const std::vector<SheetCellText> &texts = rowTexts(row);
+    const auto it = findText(texts, col);
+    if (it == texts.end() || it->col != col)
+        return {};
+    const QString &text = it->text;
+    if (col < 1 || row < 1)
         return text;
     const SheetStyle &s = cellStyle(col, row);
     switch (s.type) {
     case CellType::Number:
-        if (auto v = NumberFormat::parse(text))
-            return NumberFormat::format(*v, s.numberFormat);
+        if (const auto v = NumberFormat::parse(text)) {
+            NumberFormat::formatInto(*v, s.numberFormat, buffer);
+            return QStringView(buffer->constData(), buffer->size());
+        }
         return text;
-    case CellType::Date: {
-        const QDate date = cellDate(col, row);
-        return date.isValid() ? date.toString(s.dateFormat) : text;
-    }
+    case CellType::Date:
+        if (const QDate date = cellDate(col, row); date.isValid()) {
+            const QString shown = date.toString(s.dateFormat);
+            buffer->append(reinterpret_cast<const char16_t *>(shown.utf16()), shown.size());
+            return QStringView(buffer->constData(), buffer->size());
+        }
+        return text;
     default:
         return text;
     }

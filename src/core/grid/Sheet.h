@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/NumberFormat.h"
 #include "grid/SheetSettings.h"
 #include "grid/SheetStyle.h"
 #include "grid/SheetTypes.h"
@@ -87,6 +88,10 @@ public:
     // What the cell shows: number cells formatted with their number format,
     // valid dates in their date format, everything else the text itself.
     QString displayText(int col, int row) const;
+    // The same for reading many cells: a text that has to be made is written
+    // into buffer and the view shows it there; otherwise the view shows the
+    // cell's own text. Valid until the buffer or the cell changes.
+    QStringView displayText(int col, int row, NumberFormat::Text *buffer) const;
     // The plain numeric value of the text ("1,234.50" -> 1234.5); nullopt if none.
     std::optional<double> cellValue(int col, int row) const;
     // Stores the value's plain text ("1234.5").

@@ -13,12 +13,11 @@
 #include "grid/GridView.h"
 #include "grid/mdlSpreadHelper.h"
 #include "grid/Sheet.h"
+#include "grid/WidestText.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
-#include <QSet>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -311,8 +310,13 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows, cons
 {
     Data1.setDatabaseName(gDatabase ? gDatabase->name() : QString());
     Data1.setRecordSource(recordSource, parameters);
-    const Result<> refreshed = Data1.refresh();
     Sheet &sheet = spdData->sheet();
+    // The old rows go before the new ones are read. Freed first, their memory
+    // is taken again in order by the rows that replace them; freed after, two
+    // generations of 100,000 rows lie interleaved on the heap, and reading
+    // and filling took twice as long.
+    sheet.setRowCount(0);
+    const Result<> refreshed = Data1.refresh();
     {
         // The columns get their style before the rows arrive: set afterwards,
         // it would visit every row.
@@ -373,94 +377,19 @@ void RecordGridWindow::growColumnTo(int col, int textPixels)
         sheet.setColumnWidth(col, twips);
 }
 
-namespace {
-
-// The width of the widest of texts in font, in pixels as
-// QFontMetrics::horizontalAdvance gives it. Shaping each text of a column of
-// 100,000 amounts costs more than filling the grid, and such a column holds
-// few characters in many orders. When the font sets every pair of those
-// characters as far apart as their own advances (no kerning between them), a
-// text is as wide as the advances of its characters added up: texts with
-// equal sums are equally wide, and only one text per sum, among those within
-// two pixels of the largest sum, is measured. Otherwise (kerning, or too many
-// different characters to check) every distinct text is measured.
-int widestText(const std::vector<QString> &texts, const QFont &font)
-{
-    constexpr int MaxCharacters = 32;
-    constexpr qint64 Units = 64; // advances in 1/64 pixel, as fonts give them
-    const QFontMetrics metrics(font);
-    const QFontMetricsF advances(font);
-    QHash<char16_t, qint64> advance;
-    bool additive = true;
-    for (const QString &t : texts) {
-        for (const QChar ch : t) {
-            if (advance.contains(ch.unicode()))
-                continue;
-            if (advance.size() >= MaxCharacters || ch.isSurrogate()) {
-                additive = false;
-                break;
-            }
-            advance.insert(ch.unicode(), qRound64(advances.horizontalAdvance(ch) * Units));
-        }
-        if (!additive)
-            break;
-    }
-    for (auto a = advance.cbegin(); additive && a != advance.cend(); ++a) {
-        for (auto b = advance.cbegin(); additive && b != advance.cend(); ++b) {
-            const QChar chars[2] = {QChar(a.key()), QChar(b.key())};
-            const QString pair(chars, 2);
-            additive = qRound64(advances.horizontalAdvance(pair) * Units) == a.value() + b.value();
-        }
-    }
-
-    int widest = 0;
-    if (!additive) {
-        QSet<QString> measured;
-        for (const QString &t : texts) {
-            if (!measured.contains(t)) {
-                measured.insert(t);
-                widest = qMax(widest, metrics.horizontalAdvance(t));
-            }
-        }
-        return widest;
-    }
-    qint64 ascii[128] = {}; // the advances of the usual characters, without a hash lookup
-    for (auto a = advance.cbegin(); a != advance.cend(); ++a)
-        if (a.key() < 128)
-            ascii[a.key()] = a.value();
-    std::vector<qint64> sums(texts.size(), 0);
-    qint64 largest = 0;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (const QChar ch : texts[i])
-            sums[i] += ch.unicode() < 128 ? ascii[ch.unicode()] : advance.value(ch.unicode());
-        largest = qMax(largest, sums[i]);
-    }
-    QSet<qint64> measured;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (sums[i] < largest - 2 * Units || measured.contains(sums[i]))
-            continue;
-        measured.insert(sums[i]);
-        widest = qMax(widest, metrics.horizontalAdvance(texts[i]));
-    }
-    return widest;
-}
-
-} // namespace
-
 void RecordGridWindow::widenNumberColumnsToFit()
 {
     Sheet &sheet = spdData->sheet();
-    std::vector<QString> texts;
+    NumberFormat::Text buffer;
     for (int c = 1; c <= sheet.columnCount(); ++c) {
         if (!showsWholeText(c) || sheet.rowCount() < 1)
             continue;
-        texts.clear();
-        texts.reserve(size_t(sheet.rowCount()));
-        for (int r = 1; r <= sheet.rowCount(); ++r) {
-            prefetchRowsAhead(sheet, r);
-            texts.push_back(sheet.displayText(c, r));
-        }
-        growColumnTo(c, widestText(texts, sheet.cellStyle(c, 1).font()));
+        growColumnTo(c, widestText(sheet.cellStyle(c, 1).font(), [&](const auto &add) {
+                         for (int r = 1; r <= sheet.rowCount(); ++r) {
+                             prefetchRowsAhead(sheet, r);
+                             add(sheet.displayText(c, r, &buffer));
+                         }
+                     }));
     }
 }
 
