@@ -212,14 +212,14 @@ template <typename Run>
 Sheet runOnCopies(benchmark::State &state, const Shipped &tmpl, int expected, Run run)
 {
     if (!expectOk(state, "the shipped templates read", tmpl.read))
-        return {};
+        return Sheet();
     RunResult r = 0;
     Sheet s;
     for (auto _ : state) {
         untimedCopy(state, s, tmpl.sheet);
         r = run(s, tmpl.rows);
         if (!expectOk(state, "every run succeeded", r) || !expect(state, "letters the run made", *r, expected))
-            return {};
+            return Sheet();
     }
     report(state, r, s);
     state.counters["template_rows"] = tmpl.rows;

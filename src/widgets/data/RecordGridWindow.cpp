@@ -315,12 +315,14 @@ void RecordGridWindow::fillGrid(const QString &recordSource, int extraRows, cons
     // is taken again in order by the rows that replace them; freed after, two
     // generations of 100,000 rows lie interleaved on the heap, and reading
     // and filling took twice as long.
-    sheet.setRowCount(0);
-    const Result<> refreshed = Data1.refresh();
+    Result<> refreshed;
     {
+        // One change for the view, shown once the rows are in.
+        Sheet::UpdateGuard batch(sheet);
+        sheet.setRowCount(0);
+        refreshed = Data1.refresh();
         // The columns get their style before the rows arrive: set afterwards,
         // it would visit every row.
-        Sheet::UpdateGuard batch(sheet);
         RecordGridFill::fillColumns(sheet, Data1.columns());
         sheet.setColumnHidden(1, true);
         // Amounts line up on the right, as in a spreadsheet.
