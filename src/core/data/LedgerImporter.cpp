@@ -58,8 +58,8 @@ private:
     // The counterparty or bank of the row, found or added; 0 and a reason
     // when the name is ambiguous.
     Result<qint64> party(const ImportRow &row, ImportReport &report, bool *addressChanged, QString *reason);
-    Result<> balance(qint64 clientId, const ImportRow &row, ImportReport::Line &line, ImportReport &report, bool addressChanged);
-    Result<> bankLine(qint64 bankId, const ImportRow &row, ImportReport::Line &line, ImportReport &report, bool addressChanged);
+    Result<> balance(qint64 clientId, const ImportRow &row, ImportReport::Line &line, bool addressChanged);
+    Result<> bankLine(qint64 bankId, const ImportRow &row, ImportReport::Line &line, bool addressChanged);
     Result<> loadLines();
     QString lineKey(qint64 bankId, const ImportRow &row) const;
     QString lineTable() const { return m_kind == ImportKind::Deposits ? QStringLiteral("BankSaving") : QStringLiteral("BankLoan"); }
@@ -188,8 +188,7 @@ Result<qint64> ImportRun::party(const ImportRow &row, ImportReport &report, bool
     return id;
 }
 
-Result<> ImportRun::balance(qint64 clientId, const ImportRow &row, ImportReport::Line &line, ImportReport &report,
-                            bool addressChanged)
+Result<> ImportRun::balance(qint64 clientId, const ImportRow &row, ImportReport::Line &line, bool addressChanged)
 {
     // An amount column mapped but empty in this row clears the kept amount:
     // the ledger says there is none. An amount not mapped stays as it was.
@@ -224,14 +223,11 @@ Result<> ImportRun::balance(qint64 clientId, const ImportRow &row, ImportReport:
         return r;
     m_firstBalance.insert(clientId, m_db.lastInsertedKey());
     line.action = ImportReport::Action::Added;
-    Q_UNUSED(report);
     return {};
 }
 
-Result<> ImportRun::bankLine(qint64 bankId, const ImportRow &row, ImportReport::Line &line, ImportReport &report,
-                             bool addressChanged)
+Result<> ImportRun::bankLine(qint64 bankId, const ImportRow &row, ImportReport::Line &line, bool addressChanged)
 {
-    Q_UNUSED(report);
     const QString key = lineKey(bankId, row);
     QStringList columns{QStringLiteral("BankName")};
     QVariantList values{m_names.value(bankId)};
@@ -296,8 +292,8 @@ Result<> ImportRun::take(const ImportRow &row, ImportReport &report)
         ++report.skipped;
         return {};
     }
-    const Result<> done = isBank() ? bankLine(*id, row, line, report, addressChanged)
-                                   : balance(*id, row, line, report, addressChanged);
+    const Result<> done = isBank() ? bankLine(*id, row, line, addressChanged)
+                                   : balance(*id, row, line, addressChanged);
     if (!done)
         return done;
     switch (line.action) {
