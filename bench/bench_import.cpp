@@ -10,9 +10,9 @@
 // the kept ones with the ledger's address.
 #include "BenchSupport.h"
 #include "data/Database.h"
-#include "data/LedgerImporter.h"
-#include "data/LedgerMappingStore.h"
-#include "data/LedgerReader.h"
+#include "import/LedgerImporter.h"
+#include "import/LedgerMappingStore.h"
+#include "import/LedgerReader.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>

@@ -2,8 +2,8 @@
 // say why; a table it reads, written back as quoted UTF-8 with the delimiter
 // it found, must read back the same; every cell goes through the amount
 // parser, which must accept or refuse with a message.
-#include "data/CsvReader.h"
-#include "data/LedgerAmount.h"
+#include "import/CsvReader.h"
+#include "import/LedgerAmount.h"
 
 #include <QByteArray>
 

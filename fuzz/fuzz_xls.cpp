@@ -5,7 +5,7 @@
 // report in the child, and the reader must still answer with a message);
 // the coverage of the child's code does not reach the fuzzer, so this
 // target mutates blindly and slowly (a process per input).
-#include "data/XlsReader.h"
+#include "import/XlsReader.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Workbooks (.xlsx): arbitrary bytes become a file that the reader opens. A
 // refusal must say why; a workbook it reads stays inside the limits it was
 // given, whatever the file claims about its size.
-#include "data/XlsxReader.h"
+#include "import/XlsxReader.h"
 
 #include <QByteArray>
 #include <QFile>

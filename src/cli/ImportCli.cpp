@@ -3,9 +3,9 @@
 #include "cli/CliArguments.h"
 #include "data/AccountSetLock.h"
 #include "data/Database.h"
-#include "data/LedgerImporter.h"
-#include "data/LedgerMappingStore.h"
-#include "data/LedgerReader.h"
+#include "import/LedgerImporter.h"
+#include "import/LedgerMappingStore.h"
+#include "import/LedgerReader.h"
 #include "replies/AccountSetSchema.h"
 
 #include <QDir>

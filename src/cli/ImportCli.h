@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "data/LedgerFields.h"
+#include "import/LedgerFields.h"
 
 #include <QString>
 #include <QStringList>

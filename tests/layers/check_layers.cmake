@@ -6,7 +6,7 @@
 #   it too, since the core does not see the widgets' folder; this names the
 #   file and the line).
 # - Subsystems are layered, bottom to top:
-#       base < grid < data < letters < replies < shell
+#       base < grid < data < import < letters < replies < shell
 #   and a file includes only headers of its own subsystem or of one below,
 #   in either library.
 # - src/cli and src/tools build from the core alone.
@@ -15,7 +15,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P check_layers.cmake")
 endif()
 
-set(order base grid data letters replies shell)
+set(order base grid data import letters replies shell)
 set(breaches "")
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}/src"

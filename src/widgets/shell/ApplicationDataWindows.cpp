@@ -10,7 +10,7 @@
 #include "data/frmBankOtherInput.h"
 #include "data/frmBankSavingInput.h"
 #include "data/frmBaseInfHZ.h"
-#include "data/frmLedgerImport.h"
+#include "import/LedgerImportDialog.h"
 #include "data/frmRSEdit.h"
 #include "data/frmWLInput.h"
 #include "base/Dialogs.h"
@@ -207,7 +207,7 @@ void Application::ImportLedger(const QString &kind)
         return true;
     };
     const ImportKind k = ImportKinds::fromKey(kind).value_or(ImportKind::Receivable);
-    frmLedgerImport dialog(k, main, closeInputWindows);
+    LedgerImportDialog dialog(k, main, closeInputWindows);
     dialog.exec();
     if (!dialog.imported())
         return;

@@ -1,4 +1,4 @@
-#include "data/XlsReader.h"
+#include "import/XlsReader.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "data/CsvReader.h"
+#include "import/CsvReader.h"
 
 #include <QBuffer>
 #include <QFile>

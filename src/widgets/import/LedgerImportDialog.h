@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/LedgerFields.h"
-#include "data/LedgerFile.h"
-#include "data/LedgerRows.h"
+#include "import/LedgerFields.h"
+#include "import/LedgerFile.h"
+#include "import/LedgerRows.h"
 
 #include <QDialog>
 #include <QMap>
@@ -26,14 +26,14 @@ class QVBoxLayout;
 // as the last import of the kind into this account set did), looks at the
 // preview with every problem marked, then tries the import (试导入: what it
 // would do, nothing written) or imports, and reads the report below.
-class frmLedgerImport : public QDialog
+class LedgerImportDialog : public QDialog
 {
     Q_OBJECT
 public:
     // beforeWrite runs before an import writes (the program closes the input
     // windows, asking about their unsaved changes); false stops the import.
-    explicit frmLedgerImport(ImportKind kind, QWidget *parent = nullptr, std::function<bool()> beforeWrite = {});
-    ~frmLedgerImport() override;
+    explicit LedgerImportDialog(ImportKind kind, QWidget *parent = nullptr, std::function<bool()> beforeWrite = {});
+    ~LedgerImportDialog() override;
 
     // Reads the file and proposes sheet, header row and mapping; the reader's
     // message when it cannot be read (the window stays as it was).

@@ -1,4 +1,4 @@
-#include "data/LedgerMappingStore.h"
+#include "import/LedgerMappingStore.h"
 
 #include "data/Database.h"
 #include "data/Recordset.h"

@@ -1,4 +1,4 @@
-#include "data/XlsxReader.h"
+#include "import/XlsxReader.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Ledgers in old Excel workbooks (.xls) and the one door every ledger file
 // goes through, which picks the reader by what the file holds: a workbook
-// saved by LibreOffice in the Excel 97–2003 format (tests/data/fixtures, see
+// saved by LibreOffice in the Excel 97–2003 format (tests/import/fixtures, see
 // the README there), copies of it damaged or made hostile, and files whose
 // names lie about what they are.
-#include "data/LedgerReader.h"
-#include "data/XlsReader.h"
+#include "import/LedgerReader.h"
+#include "import/XlsReader.h"
 #include "TestSupport.h"
 
 #include <xlsxwriter.h>
@@ -27,7 +27,7 @@ QString rowsText(const Rows &rows)
 
 QByteArray fixture(const QString &name = QStringLiteral("ledger.xls"))
 {
-    QFile f(TestSupport::testData(QStringLiteral("data/fixtures/") + name));
+    QFile f(TestSupport::testData(QStringLiteral("import/fixtures/") + name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -131,7 +131,7 @@ private slots:
 
         // Read as the user reads it, through the door for every ledger file,
         // and straight from the .xls reader: the same.
-        const QString path = TestSupport::testData(QStringLiteral("data/fixtures/ledger.xls"));
+        const QString path = TestSupport::testData(QStringLiteral("import/fixtures/ledger.xls"));
         const Result<LedgerWorkbook> r = LedgerReader::readFile(path);
         QVERIFY2(r.ok(), qPrintable(r.errorText()));
         QCOMPARE(r->sheetNames(), (QStringList{u"往来余额"_qs, u"银行账户"_qs}));

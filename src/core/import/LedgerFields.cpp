@@ -1,7 +1,7 @@
-#include "data/LedgerFields.h"
+#include "import/LedgerFields.h"
 
-#include "data/LedgerAmount.h"
-#include "data/LedgerFile.h"
+#include "import/LedgerAmount.h"
+#include "import/LedgerFile.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LedgerFields.h"
+#include "import/LedgerFields.h"
 
 #include <QHash>
 #include <QString>

@@ -8,11 +8,11 @@
 //
 // With TAVO_TEST_PICTURES set to a folder, the walk leaves a picture of each
 // step there.
-#include "data/CsvReader.h"
-#include "data/frmLedgerImport.h"
+#include "import/CsvReader.h"
+#include "import/LedgerImportDialog.h"
 #include "data/frmWLInput.h"
 #include "data/frmBankSavingInput.h"
-#include "data/LedgerFields.h"
+#include "import/LedgerFields.h"
 #include "grid/Sheet.h"
 #include "letters/frmWLPrint.h"
 #include "ModalSteps.h"
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(tool);
         QCOMPARE(tool->caption(), QStringLiteral("导入明细表(&I)..."));
         bool ran = false;
-        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
+        onModal<LedgerImportDialog>([&](LedgerImportDialog *d) {
             ran = true;
             QCOMPARE(d->windowTitle(), QStringLiteral("导入明细表"));
             QCOMPARE(d->cboKind->currentText(), QStringLiteral("往来余额"));
@@ -220,7 +220,7 @@ private slots:
         guard.dialogs.openAnswers << csv;
         guard.dialogs.answers << QMessageBox::Cancel << QMessageBox::Yes;
         bool ran = false;
-        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
+        onModal<LedgerImportDialog>([&](LedgerImportDialog *d) {
             ran = true;
             QCOMPARE(d->kind(), ImportKind::Receivable);
             QVERIFY(d->loadFile(csv));
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(w->cmdImport);
         const QString first = writeGb18030(m_dir.filePath("bank1.csv"), "开户行,卡号,币种,余额\r\n戊银行,6222-1,人民币,10\r\n");
         bool ran = false;
-        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
+        onModal<LedgerImportDialog>([&](LedgerImportDialog *d) {
             ran = true;
             QCOMPARE(d->cboKind->currentText(), QStringLiteral("银行存款"));
             QVERIFY(d->loadFile(first));
@@ -279,7 +279,7 @@ private slots:
 
         const QString second = writeGb18030(m_dir.filePath("bank2.csv"), "余额,开户行,卡号\r\n20,戊银行,6222-1\r\n");
         ran = false;
-        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
+        onModal<LedgerImportDialog>([&](LedgerImportDialog *d) {
             ran = true;
             QVERIFY(d->loadFile(second));
             QCOMPARE(d->lblMapping->text(), QStringLiteral("沿用这个帐套上次导入时的对应，请核对。"));
@@ -304,7 +304,7 @@ private slots:
         bad.close();
         const QString good = writeGb18030(m_dir.filePath("good.csv"), "名称,应收\r\nAlpha Ltd,1\r\n");
         bool ran = false;
-        onModal<frmLedgerImport>([&](frmLedgerImport *d) {
+        onModal<LedgerImportDialog>([&](LedgerImportDialog *d) {
             ran = true;
             QVERIFY(!d->cmdImport->isEnabled());
             QVERIFY(d->loadFile(good));

@@ -1,4 +1,4 @@
-#include "data/LedgerFile.h"
+#include "import/LedgerFile.h"
 
 #include <QDir>
 

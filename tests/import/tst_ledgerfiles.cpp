@@ -1,9 +1,9 @@
 // Reading the files a client's ledger arrives in: text tables in the
 // encodings and delimiters Excel writes, amounts as ledgers write them, and
 // files built to break the readers, which must stop with a message.
-#include "data/CsvReader.h"
-#include "data/LedgerAmount.h"
-#include "data/XlsxReader.h"
+#include "import/CsvReader.h"
+#include "import/LedgerAmount.h"
+#include "import/XlsxReader.h"
 #include "TestSupport.h"
 
 #include <xlsxwriter.h>

@@ -1,12 +1,12 @@
 // Bringing a client's ledger into an account set: which columns fill which
 // fields, how rows are read and marked, how names find the counterparties
 // already kept, and what the account set holds on disk afterwards.
-#include "data/CsvReader.h"
+#include "import/CsvReader.h"
 #include "data/Database.h"
-#include "data/LedgerImporter.h"
-#include "data/LedgerMappingStore.h"
-#include "data/LedgerNames.h"
-#include "data/XlsxReader.h"
+#include "import/LedgerImporter.h"
+#include "import/LedgerMappingStore.h"
+#include "import/LedgerNames.h"
+#include "import/XlsxReader.h"
 #include "AccountSetFixture.h"
 #include "TestSupport.h"
 

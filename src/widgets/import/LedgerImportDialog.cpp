@@ -1,12 +1,12 @@
-#include "data/frmLedgerImport.h"
+#include "import/LedgerImportDialog.h"
 
 #include "base/Dialogs.h"
 #include "base/OpenEngagement.h"
 #include "base/WaitCursor.h"
 #include "data/Database.h"
-#include "data/LedgerImporter.h"
-#include "data/LedgerMappingStore.h"
-#include "data/LedgerReader.h"
+#include "import/LedgerImporter.h"
+#include "import/LedgerMappingStore.h"
+#include "import/LedgerReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,10 +63,10 @@ QString shownValue(const ImportRow &row, const ImportField &f)
 
 } // namespace
 
-frmLedgerImport::frmLedgerImport(ImportKind kind, QWidget *parent, std::function<bool()> beforeWrite)
+LedgerImportDialog::LedgerImportDialog(ImportKind kind, QWidget *parent, std::function<bool()> beforeWrite)
     : QDialog(parent), m_kind(kind), m_beforeWrite(std::move(beforeWrite))
 {
-    setObjectName(QStringLiteral("frmLedgerImport"));
+    setObjectName(QStringLiteral("LedgerImportDialog"));
     setWindowTitle(QStringLiteral("导入明细表"));
     resize(1040, 700);
 
@@ -167,11 +167,11 @@ frmLedgerImport::frmLedgerImport(ImportKind kind, QWidget *parent, std::function
     cmdClose = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
     top->addWidget(buttons);
 
-    connect(cmdBrowse, &QPushButton::clicked, this, &frmLedgerImport::browse);
-    connect(cboKind, &QComboBox::currentIndexChanged, this, &frmLedgerImport::kindChanged);
-    connect(cboSheet, &QComboBox::currentIndexChanged, this, &frmLedgerImport::sheetChanged);
-    connect(spnHeaderRow, &QSpinBox::valueChanged, this, &frmLedgerImport::headerRowChanged);
-    connect(chkProblemsOnly, &QCheckBox::toggled, this, &frmLedgerImport::refreshPreview);
+    connect(cmdBrowse, &QPushButton::clicked, this, &LedgerImportDialog::browse);
+    connect(cboKind, &QComboBox::currentIndexChanged, this, &LedgerImportDialog::kindChanged);
+    connect(cboSheet, &QComboBox::currentIndexChanged, this, &LedgerImportDialog::sheetChanged);
+    connect(spnHeaderRow, &QSpinBox::valueChanged, this, &LedgerImportDialog::headerRowChanged);
+    connect(chkProblemsOnly, &QCheckBox::toggled, this, &LedgerImportDialog::refreshPreview);
     connect(cmdTry, &QPushButton::clicked, this, [this] { runImport(true); });
     connect(cmdImport, &QPushButton::clicked, this, [this] { runImport(false); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -183,15 +183,15 @@ frmLedgerImport::frmLedgerImport(ImportKind kind, QWidget *parent, std::function
     cmdBrowse->setFocus();
 }
 
-frmLedgerImport::~frmLedgerImport() = default;
+LedgerImportDialog::~LedgerImportDialog() = default;
 
-const LedgerTable *frmLedgerImport::table() const
+const LedgerTable *LedgerImportDialog::table() const
 {
     const int sheet = cboSheet->currentIndex();
     return sheet >= 0 && sheet < int(m_book.sheets.size()) ? &m_book.sheets[size_t(sheet)] : nullptr;
 }
 
-void frmLedgerImport::browse()
+void LedgerImportDialog::browse()
 {
     Dialogs::FileRequest request;
     request.title = QStringLiteral("选择要导入的明细表");
@@ -205,7 +205,7 @@ void frmLedgerImport::browse()
     loadFile(chosen);
 }
 
-bool frmLedgerImport::loadFile(const QString &path)
+bool LedgerImportDialog::loadFile(const QString &path)
 {
     Result<LedgerWorkbook> book = [&path] {
         WaitCursor wait;
@@ -238,7 +238,7 @@ bool frmLedgerImport::loadFile(const QString &path)
     return true;
 }
 
-void frmLedgerImport::kindChanged()
+void LedgerImportDialog::kindChanged()
 {
     m_kind = ImportKind(cboKind->currentData().toInt());
     buildFieldCombos();
@@ -249,7 +249,7 @@ void frmLedgerImport::kindChanged()
         refreshPreview();
 }
 
-void frmLedgerImport::setOptionTexts()
+void LedgerImportDialog::setOptionTexts()
 {
     const bool bank = m_kind != ImportKind::Receivable;
     chkAddresses->setText(bank ? QStringLiteral("更新已有银行的地址、邮编和联系人(&A)")
@@ -259,7 +259,7 @@ void frmLedgerImport::setOptionTexts()
                                                           : QStringLiteral("更新已有的借款行(&U)"));
 }
 
-void frmLedgerImport::sheetChanged()
+void LedgerImportDialog::sheetChanged()
 {
     if (m_filling)
         return;
@@ -286,14 +286,14 @@ void frmLedgerImport::sheetChanged()
     refreshPreview();
 }
 
-void frmLedgerImport::headerRowChanged()
+void LedgerImportDialog::headerRowChanged()
 {
     if (m_filling || !table())
         return;
     proposeFor(spnHeaderRow->value() - 1);
 }
 
-void frmLedgerImport::proposeFor(int headerRow)
+void LedgerImportDialog::proposeFor(int headerRow)
 {
     const LedgerTable *t = table();
     LedgerMappingStore::Proposal p;
@@ -308,7 +308,7 @@ void frmLedgerImport::proposeFor(int headerRow)
     refreshPreview();
 }
 
-void frmLedgerImport::buildFieldCombos()
+void LedgerImportDialog::buildFieldCombos()
 {
     qDeleteAll(cboFields);
     cboFields.clear();
@@ -336,7 +336,7 @@ void frmLedgerImport::buildFieldCombos()
     fillFieldCombos();
 }
 
-void frmLedgerImport::fillFieldCombos()
+void LedgerImportDialog::fillFieldCombos()
 {
     m_filling = true;
     for (auto it = cboFields.begin(); it != cboFields.end(); ++it) {
@@ -356,7 +356,7 @@ void frmLedgerImport::fillFieldCombos()
     m_filling = false;
 }
 
-void frmLedgerImport::fieldChanged(const QString &key)
+void LedgerImportDialog::fieldChanged(const QString &key)
 {
     if (m_filling)
         return;
@@ -368,7 +368,7 @@ void frmLedgerImport::fieldChanged(const QString &key)
     refreshPreview();
 }
 
-void frmLedgerImport::refreshPreview()
+void LedgerImportDialog::refreshPreview()
 {
     const LedgerTable *t = table();
     m_rows = t ? LedgerRows::read(*t, m_headerRow, m_kind, m_mapping) : std::vector<ImportRow>{};
@@ -446,7 +446,7 @@ void frmLedgerImport::refreshPreview()
     cmdImport->setEnabled(ready && !gDatabase->isReadOnly());
 }
 
-void frmLedgerImport::runImport(bool dryRun)
+void LedgerImportDialog::runImport(bool dryRun)
 {
     if (!gDatabase || !table())
         return;

@@ -1,8 +1,8 @@
-#include "data/LedgerImporter.h"
+#include "import/LedgerImporter.h"
 
 #include "data/Database.h"
-#include "data/LedgerMappingStore.h"
-#include "data/LedgerNames.h"
+#include "import/LedgerMappingStore.h"
+#include "import/LedgerNames.h"
 #include "data/Recordset.h"
 #include "data/Savepoint.h"
 

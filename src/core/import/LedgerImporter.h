@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "data/LedgerRows.h"
+#include "import/LedgerRows.h"
 
 #include <QString>
 #include <QStringList>

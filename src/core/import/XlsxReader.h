@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LedgerFile.h"
+#include "import/LedgerFile.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "data/LedgerRows.h"
+#include "import/LedgerRows.h"
 
-#include "data/LedgerAmount.h"
-#include "data/LedgerFile.h"
-#include "data/LedgerNames.h"
+#include "import/LedgerAmount.h"
+#include "import/LedgerFile.h"
+#include "import/LedgerNames.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Result.h"
-#include "data/LedgerFields.h"
-#include "data/LedgerFile.h"
+#include "import/LedgerFields.h"
+#include "import/LedgerFile.h"
 
 #include <QString>
 #include <QStringList>

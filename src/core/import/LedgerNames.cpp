@@ -1,4 +1,4 @@
-#include "data/LedgerNames.h"
+#include "import/LedgerNames.h"
 
 namespace LedgerNames {
 

@@ -1,4 +1,4 @@
-#include "data/LedgerAmount.h"
+#include "import/LedgerAmount.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "data/LedgerReader.h"
+#include "import/LedgerReader.h"
 
-#include "data/CsvReader.h"
-#include "data/XlsReader.h"
-#include "data/XlsxReader.h"
+#include "import/CsvReader.h"
+#include "import/XlsReader.h"
+#include "import/XlsxReader.h"
 
 #include <QFile>
 #include <QFileInfo>
