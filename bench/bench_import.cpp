@@ -143,7 +143,7 @@ void import(benchmark::State &state, const QString &file)
         Database *db = opened->get();
         const LedgerTable &table = book->sheets.at(0);
         const LedgerMappingStore::Proposal p = LedgerMappingStore::propose(*db, ImportKind::Receivable, table);
-        const QStringList headers = LedgerFields::headerTexts(table, p.headerRow);
+        const QStringList &headers = p.captions;
         const Result<ImportReport> report = LedgerImporter(*db, ImportKind::Receivable)
                                                 .run(LedgerRows::read(table, p.headerRow, ImportKind::Receivable, p.mapping),
                                                      p.mapping, {}, p.headerRow, headers);

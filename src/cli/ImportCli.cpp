@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 #include "data/AccountSetLock.h"
 #include "data/Database.h"
+#include "import/LedgerHeader.h"
 #include "import/LedgerImporter.h"
 #include "import/LedgerMappingStore.h"
 #include "import/LedgerReader.h"
@@ -22,16 +23,18 @@ QString ImportCli::usage()
         "  ACCOUNT.cfz   帐套文件\n"
         "  --kind        receivable：往来余额；deposits：银行存款；loans：银行借款\n"
         "  FILE          明细表文件\n"
-        "  --sheet       第几个工作表，从 1 起；缺省为第 1 个\n"
+        "  --sheet       第几个工作表，从 1 起；缺省为以导入内容命名的工作表（如“银行存款”），\n"
+        "                否则为第一个表头能认出的工作表\n"
         "  --header-row  表头在第几行，从 1 起；缺省沿用上次导入的，或按表头文字推测\n"
         "  --map         字段对应的列，例如 name=B,receivable=E 或 名称=客户名称；\n"
-        "                列可写列字母、列号（从 1 起）或表头文字，写 - 表示不导入该字段\n"
+        "                列可写列字母、列号（从 1 起）或表头文字，写 - 表示不导入该字段；\n"
+        "                表头有多列可选（如两列期末余额）时必须用它指定\n"
         "  --dry-run     试导入：报告会做什么，帐套不改动\n"
         "  --help        显示本说明\n"
         "\n"
         "字段：\n"
         "  receivable  name 名称, address 地址, zip 邮编, contact 联系人, receivable 应收, payable 应付,\n"
-        "              balance 余额, direction 借贷方向, note 备注\n"
+        "              balance 余额, direction 借贷方向, currency 币种, note 备注\n"
         "  deposits    bank 银行名称, accountName 户名, account 账号, currency 币种, amount 余额, rate 利率,\n"
         "              accountType 账户类型, term 存期, pooled 资金池, restriction 受限情况, note 备注\n"
         "  loans       bank 银行名称, account 账号, currency 币种, amount 余额, start 借款日, end 到期日,\n"
@@ -41,7 +44,12 @@ QString ImportCli::usage()
         "名称先按原样、再按全角半角、空格和括号统一后与帐套中的往来户（银行）对照：对上的更新地址和余额，"
         "对不上的新增；帐套中已有的不会删除。全部在一个事务中完成，出错时帐套不变。\n"
         "\n"
-        "退出码：0 导入完成（跳过的行见报告）；1 出错，帐套未改动（信息见标准错误输出）；2 用法错误。\n");
+        "余额取自期末余额列，不取期初余额和本期发生额；有“余额”和“方向”两列时按方向分到应收、应付。"
+        "负数记在另一方：应收（借方）为负即应付，应付（贷方）为负即应收。合计、小计行和上级科目行不导入；"
+        "同一往来户（同一账户）的多行金额相加。表中有合计行时，报告核对导入合计与表内合计。\n"
+        "\n"
+        "退出码：0 导入完成（跳过的行和合计核对见报告，合计不符时标准错误输出也列出）；1 出错，帐套未改动"
+        "（信息见标准错误输出）；2 用法错误（包括 --map 中超出表格的列、重复的字段）。\n");
 }
 
 Result<ImportCli::Options> ImportCli::parse(const QStringList &args)
@@ -136,9 +144,12 @@ int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
     const Result<LedgerWorkbook> book = LedgerReader::readFile(o.file);
     if (!book)
         return fail(book.errorText());
+    if (book->sheets.empty())
+        return fail(QStringLiteral("“%1”中没有工作表。").arg(QDir::toNativeSeparators(o.file)));
     if (o.sheet >= int(book->sheets.size()))
         return fail(QStringLiteral("“%1”只有 %2 个工作表。").arg(QDir::toNativeSeparators(o.file)).arg(book->sheets.size()));
-    const LedgerTable &table = book->sheets[size_t(o.sheet)];
+    const int sheet = o.sheet >= 0 ? o.sheet : LedgerHeader::proposeSheet(*book, o.kind);
+    const LedgerTable &table = book->sheets[size_t(sheet)];
     if (o.headerRow >= table.rowCount())
         return fail(QStringLiteral("工作表“%1”只有 %2 行。").arg(table.sheetName).arg(table.rowCount()));
 
@@ -157,19 +168,37 @@ int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
     const LedgerMappingStore::Proposal proposal = o.headerRow >= 0
                                                       ? LedgerMappingStore::propose(db, o.kind, table, o.headerRow)
                                                       : LedgerMappingStore::propose(db, o.kind, table);
-    const QStringList headers = LedgerFields::headerTexts(table, proposal.headerRow);
-    const Result<LedgerFields::Mapping> mapping = LedgerFields::parseMapping(o.kind, o.map, headers, proposal.mapping);
-    if (!mapping)
-        return fail(mapping.errorText());
+    const QStringList &headers = proposal.captions;
+    // A wrong --map is the caller's mistake: nothing is read, changed or remembered.
+    const Result<LedgerFields::Mapping> mapping =
+        LedgerFields::parseMapping(o.kind, o.map, headers, table.columnCount(), proposal.mapping);
+    if (!mapping) {
+        err << mapping.errorText() << "\n" << QStringLiteral("用法见 tavohz-cli import --help。") << "\n";
+        err.flush();
+        return WrongUsage;
+    }
+    // Where the header leaves a real choice, the caller makes it.
+    for (const LedgerHeader::Choice &choice : proposal.choices) {
+        if (mapping->isMapped(choice.field))
+            continue;
+        const ImportField *f = LedgerFields::find(o.kind, choice.field);
+        QStringList candidates;
+        for (int c : choice.columns)
+            candidates << LedgerHeader::columnLabel(headers, c);
+        return fail(QStringLiteral("“%1”有多列可选：%2。请用 --map %3=列 指定一列，帐套未改动。")
+                        .arg(f ? f->caption : choice.field, candidates.join(QStringLiteral("、")), choice.field));
+    }
 
     out << QStringLiteral("工作表“%1”，表头在第 %2 行%3。\n")
                .arg(table.sheetName)
-               .arg(proposal.headerRow + 1)
+               .arg(proposal.firstHeaderRow < proposal.headerRow
+                        ? QStringLiteral("%1-%2").arg(proposal.firstHeaderRow + 1).arg(proposal.headerRow + 1)
+                        : QString::number(proposal.headerRow + 1))
                .arg(proposal.remembered && o.map.isEmpty() ? QStringLiteral("，沿用上次导入的对应") : QString());
     for (const ImportField &f : LedgerFields::forKind(o.kind)) {
         const int c = mapping->column(f.key);
         if (c >= 0)
-            out << QStringLiteral("  %1 ← %2 列 %3\n").arg(f.caption, LedgerFields::columnLetters(c), headers.value(c));
+            out << QStringLiteral("  %1 ← %2\n").arg(f.caption, LedgerHeader::columnLabel(headers, c));
     }
 
     LedgerImporter::Options options;
@@ -179,7 +208,12 @@ int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
     Result<ImportReport> report = importer.run(rows, *mapping, options, proposal.headerRow, headers);
     if (!report)
         return fail(report.errorText());
+    report->notes = proposal.notes;
     out << report->text(o.kind) << "\n";
     out.flush();
+    if (!report->totalsMatch()) {
+        err << report->reconciliationText() << "\n";
+        err.flush();
+    }
     return Success;
 }

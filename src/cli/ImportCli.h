@@ -28,7 +28,7 @@ public:
         QString accountSet;
         QString file;
         ImportKind kind = ImportKind::Receivable;
-        int sheet = 0;      // 0-based
+        int sheet = -1;     // 0-based; -1: proposed for the kind
         int headerRow = -1; // 0-based; -1: proposed
         QString map;
         bool dryRun = false;

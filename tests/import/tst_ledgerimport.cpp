@@ -3,11 +3,12 @@
 // already kept, and what the account set holds on disk afterwards.
 #include "import/CsvReader.h"
 #include "data/Database.h"
+#include "import/LedgerHeader.h"
 #include "import/LedgerImporter.h"
 #include "import/LedgerMappingStore.h"
 #include "import/LedgerNames.h"
 #include "import/XlsxReader.h"
-#include "AccountSetFixture.h"
+#include "../data/AccountSetFixture.h"
 #include "TestSupport.h"
 
 #include <xlsxwriter.h>
@@ -41,16 +42,15 @@ QString mappingText(const LedgerFields::Mapping &m)
 
 std::vector<ImportRow> rowsOf(const LedgerTable &t, ImportKind kind)
 {
-    const int header = LedgerFields::proposeHeaderRow(t, kind);
-    return LedgerRows::read(t, header, kind, LedgerFields::proposeMapping(kind, LedgerFields::headerTexts(t, header)));
+    const LedgerHeader::Proposal p = LedgerHeader::propose(t, kind);
+    return LedgerRows::read(t, p.headerRow, kind, p.mapping);
 }
 
 Result<ImportReport> importTable(Database &db, const LedgerTable &t, ImportKind kind, LedgerImporter::Options options = {})
 {
-    const int header = LedgerFields::proposeHeaderRow(t, kind);
-    const QStringList headers = LedgerFields::headerTexts(t, header);
-    const LedgerFields::Mapping mapping = LedgerFields::proposeMapping(kind, headers);
-    return LedgerImporter(db, kind).run(LedgerRows::read(t, header, kind, mapping), mapping, options, header, headers);
+    const LedgerHeader::Proposal p = LedgerHeader::propose(t, kind);
+    return LedgerImporter(db, kind).run(LedgerRows::read(t, p.headerRow, kind, p.mapping), p.mapping, options, p.headerRow,
+                                        p.captions);
 }
 
 // Every row of every table and the schema, read back from the file.
@@ -127,7 +127,7 @@ void TestLedgerImport::proposesMappingFromHeaders()
     QFETCH(ImportKind, kind);
     QFETCH(QStringList, headers);
     QFETCH(QString, expected);
-    QCOMPARE(mappingText(LedgerFields::proposeMapping(kind, headers)), expected);
+    QCOMPARE(mappingText(LedgerHeader::proposeFromCaptions(kind, headers).mapping), expected);
 }
 
 void TestLedgerImport::mappingFromTheCommandLine_data()
@@ -138,10 +138,13 @@ void TestLedgerImport::mappingFromTheCommandLine_data()
     QTest::newRow("captions and header text") << "名称=客户,应收=借方" << "name=A,receivable=B,payable=D";
     QTest::newRow("a column moves") << "payable=B" << "name=A,payable=B";
     QTest::newRow("unmapped") << "payable=-" << "name=A,receivable=B";
-    QTest::newRow("lower-case letter") << "note=e" << "name=A,receivable=B,payable=D,note=E";
+    QTest::newRow("lower-case letter") << "note=c" << "name=A,receivable=B,payable=D,note=C";
     QTest::newRow("no such field") << "amount=B" << "!没有字段“amount”";
     QTest::newRow("no such column") << "name=供应商" << "!找不到列“供应商”";
     QTest::newRow("no equals sign") << "name" << "!“name”不是 字段=列";
+    QTest::newRow("past the last column") << "note=E" << "!列“E”超出了表格：这张表只到 D 列";
+    QTest::newRow("past the last column, by number") << "note=99" << "!列“99”超出了表格";
+    QTest::newRow("a field twice") << "name=A,名称=C" << "!字段“名称”给出了两次";
 }
 
 void TestLedgerImport::mappingFromTheCommandLine()
@@ -150,7 +153,7 @@ void TestLedgerImport::mappingFromTheCommandLine()
     QFETCH(QString, expected);
     const QStringList headers{"客户", "借方", "甲", "贷方"};
     const Result<LedgerFields::Mapping> m = LedgerFields::parseMapping(
-        ImportKind::Receivable, text, headers, LedgerFields::proposeMapping(ImportKind::Receivable, headers));
+        ImportKind::Receivable, text, headers, 4, LedgerHeader::proposeFromCaptions(ImportKind::Receivable, headers).mapping);
     if (expected.startsWith(u'!')) {
         QVERIFY(!m);
         QVERIFY2(m.errorText().startsWith(expected.mid(1)), qPrintable(m.errorText()));
@@ -171,11 +174,11 @@ void TestLedgerImport::findsTheHeaderRowUnderTitlesAndMergedCells()
                              {"甲公司", "", "1,000.00", "借"}});
     t.merges.push_back({0, 0, 1, 4});
     t.merges.push_back({3, 0, 1, 2});
-    QCOMPARE(LedgerFields::proposeHeaderRow(t, ImportKind::Receivable), 3);
-    QCOMPARE(LedgerFields::headerTexts(t, 3), (QStringList{"往来单位", "往来单位", "期末余额", "方向"}));
+    QCOMPARE(LedgerHeader::propose(t, ImportKind::Receivable).headerRow, 3);
+    QCOMPARE(LedgerHeader::captions(t, 3), (QStringList{"往来单位", "往来单位", "期末余额", "方向"}));
 
     // No known header at all: the first row of texts without amounts.
-    QCOMPARE(LedgerFields::proposeHeaderRow(tableOf({{"1", "2"}, {"甲", "乙"}, {"x", "5"}}), ImportKind::Receivable), 1);
+    QCOMPARE(LedgerHeader::propose(tableOf({{"1", "2"}, {"甲", "乙"}, {"x", "5"}}), ImportKind::Receivable).headerRow, 1);
 }
 
 void TestLedgerImport::marksEveryProblemOfARow_data()
@@ -184,7 +187,7 @@ void TestLedgerImport::marksEveryProblemOfARow_data()
     QTest::addColumn<QString>("problems");
     QTest::addColumn<bool>("skipped");
     QTest::newRow("good") << QStringList{"甲公司", "100000", "1,234.50"} << "" << false;
-    QTest::newRow("amount not a number") << QStringList{"甲公司", "100000", "12a"} << "应收“12a”不是数字" << true;
+    QTest::newRow("amount not a number") << QStringList{"甲公司", "100000", "12a"} << "应收“12a”不是金额" << true;
     QTest::newRow("postcode not six digits") << QStringList{"甲公司", "1000", "1"} << "邮编“1000”不是六位数字" << false;
     QTest::newRow("full-width postcode") << QStringList{"甲公司", "１０００００", "1"} << "" << false;
     QTest::newRow("empty name") << QStringList{"", "100000", "5"} << "名称为空" << true;
@@ -209,11 +212,14 @@ void TestLedgerImport::splitsABalanceByItsDirection_data()
     QTest::addColumn<QVariant>("receivable");
     QTest::addColumn<QVariant>("payable");
     QTest::newRow("debit") << "1,234.50" << "借" << QVariant(1234.5) << QVariant();
-    QTest::newRow("credit") << "(88.00)" << "贷" << QVariant() << QVariant(-88.0);
+    QTest::newRow("credit") << "88.00" << "贷" << QVariant() << QVariant(88.0);
+    // A negative amount stands on the other side, with a direction or without.
+    QTest::newRow("negative credit") << "(88.00)" << "贷" << QVariant(88.0) << QVariant();
+    QTest::newRow("negative debit") << "-88" << "借" << QVariant() << QVariant(88.0);
     QTest::newRow("credit written out") << "88" << "贷方" << QVariant() << QVariant(88.0);
     QTest::newRow("no direction, negative") << "-50" << "" << QVariant() << QVariant(50.0);
     QTest::newRow("no direction, positive") << "50" << "" << QVariant(50.0) << QVariant();
-    QTest::newRow("settled") << "0" << "平" << QVariant(0.0) << QVariant();
+    QTest::newRow("settled") << "0" << "平" << QVariant(0.0) << QVariant(0.0);
     QTest::newRow("nothing") << "—" << "借" << QVariant() << QVariant();
 }
 
@@ -231,7 +237,9 @@ void TestLedgerImport::splitsABalanceByItsDirection()
     QCOMPARE(rows[0].values.value("payable"), payable);
 
     const std::vector<ImportRow> wrong = rowsOf(tableOf({{"客户名称", "余额", "方向"}, {"甲", "5", "东"}}), ImportKind::Receivable);
-    QCOMPARE(wrong[0].problemText(), QString("方向“东”应为借或贷"));
+    QCOMPARE(wrong[0].problemText(), QString("方向“东”应为借、贷或平"));
+    const std::vector<ImportRow> settledNot = rowsOf(tableOf({{"客户名称", "余额", "方向"}, {"甲", "5", "平"}}), ImportKind::Receivable);
+    QCOMPARE(settledNot[0].problemText(), QString("方向为“平”，余额却不为零"));
 }
 
 void TestLedgerImport::matchesNames_data()
@@ -288,11 +296,13 @@ void TestLedgerImport::importsCounterpartiesAndBalances()
                                        {"坏金额公司", "", "", "abc", "", ""}});
         const Result<ImportReport> r = importTable(**db, t, ImportKind::Receivable);
         QVERIFY2(r, qPrintable(r.errorText()));
-        QCOMPARE(r->summary(ImportKind::Receivable), QString("新增 1 行（新往来户 1 个），更新 2 行，跳过 2 行。"));
+        QCOMPARE(r->summary(ImportKind::Receivable), QString("新增 1 行（新往来户 1 个），更新 2 行，合并 1 行，跳过 2 行。"));
         const QString text = r->text(ImportKind::Receivable);
         QVERIFY2(text.contains("第 4 行 新公司（一）：新增；请核对：邮编“1234”不是六位数字"), qPrintable(text));
-        QVERIFY2(text.contains("第 5 行 新公司(一)：跳过，与第 4 行重名"), qPrintable(text));
-        QVERIFY2(text.contains("第 7 行 坏金额公司：跳过，应收“abc”不是数字"), qPrintable(text));
+        QVERIFY2(text.contains("第 5 行 新公司(一)：合并，与第 4 行是同一往来户，金额已加到第 4 行"), qPrintable(text));
+        QVERIFY2(text.contains("第 7 行 坏金额公司：跳过，应收“abc”不是金额"), qPrintable(text));
+        // The total row's 1,800.00 against what was taken: 1,500 + 20 + 300 + 1.
+        QVERIFY2(text.contains("表内合计 1,800.00，导入合计 1,821.00，相差 21.00"), qPrintable(text));
     }
     // On disk: the matched counterparty keeps its name and gets the address;
     // the amounts follow the ledger (an empty mapped cell clears); nothing
@@ -302,8 +312,8 @@ void TestLedgerImport::importsCounterpartiesAndBalances()
              (QStringList{"1|Alpha Ltd|New Road 9|300001|0", "2|北方公司|北方路2号|300002|0", "3|东方公司||300003|0",
                           "4|Bank X|X Street|300004|1", "5|新公司（一）|新路1号|1234|0"}));
     QCOMPARE(rows(**db, "SELECT ARAPID, selected, \"No\", ClientID, ClientName, Money1, Moeny2, Note FROM ARAP ORDER BY ARAPID"),
-             (QStringList{"1|1|0002|1|Alpha Ltd|1500||", "2|1|0001|2|北方公司||-20|新备注", "3|0||3|东方公司|5|5|",
-                          "4|1|0003|99|已删除公司|7||", "5|0||5|新公司（一）|300||"}));
+             (QStringList{"1|1|0002|1|Alpha Ltd|1500||", "2|1|0001|2|北方公司|20||新备注", "3|0||3|东方公司|5|5|",
+                          "4|1|0003|99|已删除公司|7||", "5|0||5|新公司（一）|301||"}));
 }
 
 void TestLedgerImport::choicesKeepAddressesAndBalances()
@@ -339,7 +349,7 @@ void TestLedgerImport::ambiguousNamesAreSkippedNotGuessed()
     QVERIFY(build(path, {"balances"}));
     auto db = Database::open(path);
     QVERIFY((*db)->execute("INSERT INTO Client (ClientName, Type) VALUES ('东方 公司', 0)"));
-    const Result<ImportReport> r = importTable(**db, tableOf({{"名称", "应收"}, {"东方　公司", "1"}}), ImportKind::Receivable);
+    const Result<ImportReport> r = importTable(**db, tableOf({{"名称", "应收"}, {"东 方公司", "1"}}), ImportKind::Receivable);
     QVERIFY2(r, qPrintable(r.errorText()));
     QCOMPARE(r->skipped, 1);
     QVERIFY2(r->text(ImportKind::Receivable).contains("帐套中有 2 个往来户与这个名称相同或相近，无法确定是哪一个"),
@@ -395,7 +405,7 @@ void TestLedgerImport::remembersTheMappingInTheAccountSet()
         QVERIFY(!*LedgerMappingStore::load(**db, ImportKind::Receivable));
         // The user maps "对方" (not a known header) to the name.
         const QStringList headers{"序号", "对方", "结欠"};
-        LedgerFields::Mapping m = LedgerFields::proposeMapping(ImportKind::Receivable, headers);
+        LedgerFields::Mapping m = LedgerFields::emptyMapping(ImportKind::Receivable);
         m.set("name", 1);
         m.set("receivable", 2);
         const LedgerTable t = tableOf({{"序号", "对方", "结欠"}, {"1", "甲", "5"}});
@@ -408,11 +418,13 @@ void TestLedgerImport::remembersTheMappingInTheAccountSet()
     const Result<std::optional<LedgerMappingStore::Stored>> stored = LedgerMappingStore::load(**db, ImportKind::Receivable);
     QVERIFY(stored && *stored);
     QCOMPARE((*stored)->headerRow, 0);
-    const std::optional<LedgerFields::Mapping> applied =
-        LedgerMappingStore::apply(**stored, ImportKind::Receivable, {"结欠", "备注", "对方"});
-    QVERIFY(applied);
-    QCOMPARE(mappingText(*applied), QString("name=C,receivable=A"));
-    QVERIFY(!LedgerMappingStore::apply(**stored, ImportKind::Receivable, {"x", "y"}));
+    const LedgerMappingStore::Applied applied = LedgerMappingStore::apply(**stored, ImportKind::Receivable, {"结欠", "备注", "对方"});
+    QVERIFY(applied.fits);
+    QCOMPARE(mappingText(applied.mapping), QString("name=C,receivable=A"));
+    // A ledger that shares one header text with the kept layout is another layout.
+    const LedgerMappingStore::Applied partly = LedgerMappingStore::apply(**stored, ImportKind::Receivable, {"对方", "余额"});
+    QVERIFY(!partly.fits);
+    QCOMPARE(partly.missing, QStringList{"结欠"});
     QVERIFY(!*LedgerMappingStore::load(**db, ImportKind::Deposits));
 }
 
@@ -428,13 +440,13 @@ void TestLedgerImport::importsDepositsAndLoansByBankAndAccount()
                  {"甲银行", "公司", "B 002", "人民币", "1,000.00", "否"},  // the kept B-002 line
                  {"甲银行", "公司", "A-001", "人民币", "5", ""},           // A-001 is kept in 美元: a new line
                  {"戊银行", "公司", "E-1", "人民币", "7", "冻结"},          // a new bank
-                 {"戊银行", "公司", "E-1", "人民币", "8", ""}}),            // the same line twice
+                 {"戊银行", "公司", "E-1", "人民币", "8", ""}}),            // the same line twice: added up
         ImportKind::Deposits);
     QVERIFY2(deposits, qPrintable(deposits.errorText()));
-    QCOMPARE(deposits->summary(ImportKind::Deposits), QString("新增 2 行（新银行 1 个），更新 1 行，跳过 1 行。"));
+    QCOMPARE(deposits->summary(ImportKind::Deposits), QString("新增 2 行（新银行 1 个），更新 1 行，合并 1 行，跳过 0 行。"));
     QCOMPARE(rows(**db, "SELECT SavingID, BankID, BankName, BankAccount, CurrencyName, Money, Restriction FROM BankSaving "
                         "WHERE SavingID = 1 OR SavingID > 6 ORDER BY SavingID"),
-             (QStringList{"1|11|甲银行|B 002|人民币|1000|否", "7|11|甲银行|A-001|人民币|5|", "8|16|戊银行|E-1|人民币|7|冻结"}));
+             (QStringList{"1|11|甲银行|B 002|人民币|1000|否", "7|11|甲银行|A-001|人民币|5|", "8|16|戊银行|E-1|人民币|15|冻结"}));
     QCOMPARE(rows(**db, "SELECT ClientName, Type FROM Client WHERE ClientID = 16"), QStringList{"戊银行|1"});
 
     const Result<ImportReport> loans = importTable(
@@ -464,7 +476,7 @@ void TestLedgerImport::refusesReadOnlyAndUnmappedNames()
         QCOMPARE(r.errorText(), QString("请为“名称”选择一列：没有它无法导入。"));
     }
     auto db = Database::open(path, Database::OpenMode::ReadOnly);
-    const Result<ImportReport> r = importTable(**db, tableOf({{"名称"}, {"x"}}), ImportKind::Receivable);
+    const Result<ImportReport> r = importTable(**db, tableOf({{"名称", "应收"}, {"x", "1"}}), ImportKind::Receivable);
     QVERIFY(!r);
     QCOMPARE(r.errorText(), QString("帐套以只读方式打开，不能导入。"));
 }
@@ -496,7 +508,7 @@ void TestLedgerImport::gb18030CsvToBalances()
     QCOMPARE(r->added, 2);
     QCOMPARE(rows(**db, "SELECT c.ClientName, c.Address, c.Zip, a.Money1, a.Moeny2 FROM ARAP a JOIN Client c USING (ClientID) "
                         "ORDER BY a.ARAPID"),
-             (QStringList{"上海甲方贸易有限公司|上海市浦东新区1号|200120|12345.6|", "乙方\n实业|北京市|100010||800"}));
+             (QStringList{"上海甲方贸易有限公司|上海市浦东新区1号|200120|12345.6|", "乙方 实业|北京市|100010||800"}));
 }
 
 void TestLedgerImport::workbookWithMergedHeaderAndBlankRows()
@@ -523,13 +535,15 @@ void TestLedgerImport::workbookWithMergedHeaderAndBlankRows()
     const Result<LedgerWorkbook> book = XlsxReader::readFile(xlsx);
     QVERIFY2(book, qPrintable(book.errorText()));
     const LedgerTable &t = book->sheets.at(0);
-    QCOMPARE(LedgerFields::proposeHeaderRow(t, ImportKind::Receivable), 2);
+    QCOMPARE(LedgerHeader::propose(t, ImportKind::Receivable).headerRow, 2);
     const std::vector<ImportRow> read = rowsOf(t, ImportKind::Receivable);
-    QCOMPARE(read.size(), size_t(2));
+    QCOMPARE(read.size(), size_t(3));
     QCOMPARE(read[0].value("address"), QString("甲路1号"));
     QCOMPARE(read[0].values.value("receivable"), QVariant(1234.5));
     QCOMPARE(read[1].sourceRow, 5);
-    QCOMPARE(read[1].values.value("receivable"), QVariant(-20.0));
+    QCOMPARE(read[1].values.value("payable"), QVariant(20.0));
+    QCOMPARE(read[2].role, ImportRow::Role::Total);
+    QVERIFY(read[2].grandTotal);
 }
 
 TAVO_TEST_MAIN(TestLedgerImport)

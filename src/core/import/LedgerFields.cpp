@@ -87,17 +87,23 @@ std::vector<ImportField> receivableFields()
     std::vector<ImportField> f{
         field("name", "名称", T::Text, 100,
               {"名称", "单位名称", "客户名称", "供应商名称", "往来单位", "往来单位名称", "往来户", "往来户名称", "客户", "供应商",
-               "对方单位", "对方单位名称", "单位"},
+               "对方单位", "对方单位名称", "单位", "科目名称", "明细科目", "明细科目名称", "核算项目", "核算项目名称", "客商",
+               "客商名称", "辅助核算", "辅助核算项目", "对方名称", "单位全称", "科目", "会计科目"},
               true),
     };
     for (ImportField &a : addressFields())
         f.push_back(a);
+    // Amounts are proposed from what their captions say (LedgerHeader); the
+    // spellings name them on the command line and in remembered mappings.
     f.push_back(field("receivable", "应收", T::Amount, 0,
-                      {"应收", "应收余额", "应收款", "应收款数", "应收账款", "应收账款余额", "借方余额", "期末借方余额", "借方"}));
+                      {"应收", "应收余额", "应收款", "应收款数", "应收账款", "应收账款余额", "借方余额", "期末借方余额", "预付账款"}));
     f.push_back(field("payable", "应付", T::Amount, 0,
-                      {"应付", "应付余额", "应付款", "应付款数", "应付账款", "应付账款余额", "贷方余额", "期末贷方余额", "贷方"}));
+                      {"应付", "应付余额", "应付款", "应付款数", "应付账款", "应付账款余额", "贷方余额", "期末贷方余额", "预收账款"}));
     f.push_back(field("balance", "余额", T::Amount, 0, {"余额", "期末余额", "账面余额", "金额", "期末数"}));
     f.push_back(field("direction", "借贷方向", T::Direction, 0, {"方向", "余额方向", "借贷方向", "借或贷", "借/贷"}));
+    // The account set keeps counterparties' balances in yuan: a row in
+    // another currency is refused rather than taken as yuan.
+    f.push_back(field("currency", "币种", T::Text, 20, {"币种", "币别", "货币", "币种名称"}));
     f.push_back(field("note", "备注", T::Text, 200, {"备注", "说明", "摘要"}));
     return f;
 }
@@ -118,7 +124,7 @@ std::vector<ImportField> depositFields()
         field("amount", "余额", T::Amount, 0, {"余额", "期末余额", "存款余额", "账面余额", "金额", "原币余额"}),
         field("rate", "利率", T::Text, 30, {"利率", "年利率", "存款利率"}),
         field("accountType", "账户类型", T::Text, 20, {"账户类型", "账户性质", "存款类型", "存款种类", "账户类别"}),
-        field("term", "存期", T::Text, 50, {"存期", "期限", "存款期限"}),
+        field("term", "存期", T::Text, 50, {"存期", "期限", "存款期限", "存款起止日", "存款起止日期", "起止日", "起止日期", "存款期间"}),
         field("pooled", "资金池", T::Text, 10, {"资金池", "是否资金池", "是否归集", "资金归集"}),
         field("restriction", "受限情况", T::Text, 100, {"受限情况", "是否受限", "使用限制", "冻结", "受限"}),
         field("note", "备注", T::Text, 200, {"备注", "说明"}),
@@ -173,86 +179,6 @@ const ImportField *find(ImportKind kind, const QString &keyOrCaption)
     return nullptr;
 }
 
-namespace {
-
-// How well a header proposes a field: 1000 for a spelling, else the length
-// of the longest spelling it contains, 0 for none.
-int score(const ImportField &f, const QString &header)
-{
-    if (header.isEmpty())
-        return 0;
-    int best = 0;
-    for (const QString &s : f.spellings) {
-        if (s == header)
-            return 1000;
-        if (header.contains(s))
-            best = std::max(best, int(s.size()));
-    }
-    return best;
-}
-
-bool looksLikeAmount(const QString &text)
-{
-    const Result<std::optional<double>> a = LedgerAmount::parse(text);
-    return a && a->has_value();
-}
-
-} // namespace
-
-QStringList headerTexts(const LedgerTable &table, int headerRow)
-{
-    QStringList texts;
-    const int columns = table.columnCount();
-    for (int c = 0; c < columns; ++c) {
-        QString t = table.cell(headerRow, c).trimmed();
-        if (t.isEmpty()) {
-            for (const LedgerTable::Merge &m : table.merges) {
-                if (headerRow >= m.row && headerRow < m.row + m.rowCount && c >= m.column && c < m.column + m.columnCount) {
-                    t = table.cell(m.row, m.column).trimmed();
-                    break;
-                }
-            }
-        }
-        texts << t;
-    }
-    while (!texts.isEmpty() && texts.last().isEmpty())
-        texts.removeLast();
-    return texts;
-}
-
-int proposeHeaderRow(const LedgerTable &table, ImportKind kind)
-{
-    constexpr int lookAt = 30;
-    const int rows = std::min(table.rowCount(), lookAt);
-    int bestRow = -1;
-    int bestCount = 1;
-    for (int r = 0; r < rows; ++r) {
-        const Mapping m = proposeMapping(kind, headerTexts(table, r));
-        const int count = int(std::count_if(m.columns.begin(), m.columns.end(), [](const auto &p) { return p.second >= 0; }));
-        if (count > bestCount) {
-            bestCount = count;
-            bestRow = r;
-        }
-    }
-    if (bestRow >= 0)
-        return bestRow;
-    for (int r = 0; r < rows; ++r) {
-        const QStringList &cells = table.rows[size_t(r)];
-        int texts = 0;
-        bool amount = false;
-        for (const QString &c : cells) {
-            if (c.trimmed().isEmpty())
-                continue;
-            if (looksLikeAmount(c))
-                amount = true;
-            ++texts;
-        }
-        if (texts >= 2 && !amount)
-            return r;
-    }
-    return 0;
-}
-
 int Mapping::column(const QString &key) const
 {
     for (const auto &[k, c] : columns)
@@ -287,30 +213,11 @@ std::pair<QString, QString> Mapping::sharedColumn() const
     return {};
 }
 
-Mapping proposeMapping(ImportKind kind, const QStringList &headers)
+Mapping emptyMapping(ImportKind kind)
 {
-    const std::vector<ImportField> &fields = forKind(kind);
     Mapping m;
-    for (const ImportField &f : fields)
+    for (const ImportField &f : forKind(kind))
         m.columns.emplace_back(f.key, -1);
-
-    // Best pairs first; a tie goes to the earlier column, then the earlier field.
-    std::vector<std::tuple<int, int, int>> pairs; // -score, column, field
-    for (int c = 0; c < headers.size(); ++c) {
-        const QString h = normalisedHeader(headers[c]);
-        for (int f = 0; f < int(fields.size()); ++f)
-            if (const int s = score(fields[size_t(f)], h); s > 0)
-                pairs.emplace_back(-s, c, f);
-    }
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<bool> usedColumn(size_t(headers.size()), false);
-    for (const auto &[s, c, f] : pairs) {
-        auto &slot = m.columns[size_t(f)];
-        if (slot.second >= 0 || usedColumn[size_t(c)])
-            continue;
-        slot.second = c;
-        usedColumn[size_t(c)] = true;
-    }
     return m;
 }
 
@@ -322,32 +229,38 @@ QString columnLetters(int column)
     return s;
 }
 
-Result<int> columnFromText(const QString &text, const QStringList &headers)
+Result<int> columnFromText(const QString &text, const QStringList &headers, int columnCount)
 {
     const QString t = text.trimmed();
     static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{1,3}$"));
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    int column = -1;
     if (digits.match(t).hasMatch()) {
-        const int n = t.toInt();
-        if (n >= 1 && n <= LedgerLimits{}.maxColumns)
-            return n - 1;
+        column = t.toInt() - 1;
     } else if (letters.match(t).hasMatch() && !headers.contains(t)) {
         int n = 0;
         for (QChar ch : t.toUpper())
             n = n * 26 + (ch.unicode() - u'A' + 1);
-        if (n <= LedgerLimits{}.maxColumns)
-            return n - 1;
+        column = n - 1;
     } else if (!t.isEmpty()) {
         const QString wanted = normalisedHeader(t);
         for (int c = 0; c < headers.size(); ++c)
             if (normalisedHeader(headers[c]) == wanted)
                 return c;
+        return ::Failure{QStringLiteral("找不到列“%1”：请写列字母（如 B）、列号（从 1 起）或表头文字。").arg(t)};
     }
-    return ::Failure{QStringLiteral("找不到列“%1”：请写列字母（如 B）、列号（从 1 起）或表头文字。").arg(t)};
+    if (column < 0)
+        return ::Failure{QStringLiteral("找不到列“%1”：请写列字母（如 B）、列号（从 1 起）或表头文字。").arg(t)};
+    if (column >= columnCount)
+        return ::Failure{QStringLiteral("列“%1”超出了表格：这张表只到 %2 列（共 %3 列）。")
+                             .arg(t, columnLetters(std::max(0, columnCount - 1)))
+                             .arg(columnCount)};
+    return column;
 }
 
-Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QStringList &headers, Mapping base)
+Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QStringList &headers, int columnCount, Mapping base)
 {
+    QStringList given;
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0)
@@ -361,12 +274,15 @@ Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QString
             return ::Failure{QStringLiteral("没有字段“%1”；%2可用：%3。")
                                  .arg(fieldText, ImportKinds::caption(kind), keys.join(QStringLiteral(", ")))};
         }
+        if (given.contains(f->key))
+            return ::Failure{QStringLiteral("字段“%1”给出了两次：每个字段只能对应一列。").arg(f->caption)};
+        given << f->key;
         const QString columnText = item.mid(eq + 1).trimmed();
         if (columnText.isEmpty() || columnText == u'-') {
             base.set(f->key, -1);
             continue;
         }
-        const Result<int> column = columnFromText(columnText, headers);
+        const Result<int> column = columnFromText(columnText, headers, columnCount);
         if (!column)
             return column.error();
         base.set(f->key, *column);

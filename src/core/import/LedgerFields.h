@@ -8,8 +8,6 @@
 #include <optional>
 #include <vector>
 
-struct LedgerTable;
-
 // What a ledger brings in: the counterparties' balances (往来), the banks'
 // deposit lines or their loans.
 enum class ImportKind { Receivable, Deposits, Loans };
@@ -51,15 +49,6 @@ const ImportField *find(ImportKind kind, const QString &keyOrCaption);
 // half-width, units in brackets ("（元）") and a trailing colon dropped.
 QString normalisedHeader(const QString &text);
 
-// The row to take as the header: among the first rows, the one whose texts
-// propose most fields of the kind (at least two); else the first row with at
-// least two texts and no amount; else the first row. 0-based.
-int proposeHeaderRow(const LedgerTable &table, ImportKind kind);
-
-// The header text of each column of a header row; an empty cell inside a
-// merged block takes the block's text.
-QStringList headerTexts(const LedgerTable &table, int headerRow);
-
 // Which column fills which field: field key -> 0-based column, -1 for none.
 struct Mapping
 {
@@ -77,19 +66,19 @@ struct Mapping
     bool isMapped(const QString &key) const { return column(key) >= 0; }
 };
 
-// The proposal from header texts: a header equal to a spelling wins, then
-// the longest spelling the header contains; each column fills one field.
-Mapping proposeMapping(ImportKind kind, const QStringList &headers);
+// Every field of the kind, none with a column.
+Mapping emptyMapping(ImportKind kind);
 
 // "A", "AB" or "3" (1-based) or a header text: the 0-based column; failure
-// naming the text when no column fits.
-Result<int> columnFromText(const QString &text, const QStringList &headers);
+// naming the text when no column fits or the column lies beyond the sheet's
+// columnCount columns.
+Result<int> columnFromText(const QString &text, const QStringList &headers, int columnCount);
 // "A" for 0, "AB" for 27.
 QString columnLetters(int column);
 
 // "name=B,receivable=应收余额": field keys or captions, columns by letter,
 // number or header text, applied over base. Failure names the first wrong
-// item.
-Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QStringList &headers, Mapping base);
+// item: an unknown field, a field given twice, a column not in the sheet.
+Result<Mapping> parseMapping(ImportKind kind, const QString &text, const QStringList &headers, int columnCount, Mapping base);
 
 } // namespace LedgerFields

@@ -1,12 +1,17 @@
 #include "import/LedgerImporter.h"
 
 #include "data/Database.h"
+#include "import/LedgerHeader.h"
 #include "import/LedgerMappingStore.h"
 #include "import/LedgerNames.h"
 #include "data/Recordset.h"
 #include "data/Savepoint.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 #include <span>
 
@@ -62,6 +67,8 @@ private:
     Result<> bankLine(qint64 bankId, const ImportRow &row, ImportReport::Line &line, bool addressChanged);
     Result<> loadLines();
     QString lineKey(qint64 bankId, const ImportRow &row) const;
+    QString lineKey(qint64 bankId, const QString &account, const QString &currency, const QString &accountType,
+                    const QString &term, const QString &start) const;
     QString lineTable() const { return m_kind == ImportKind::Deposits ? QStringLiteral("BankSaving") : QStringLiteral("BankLoan"); }
 
     Database &m_db;
@@ -118,18 +125,19 @@ Result<> ImportRun::loadLines()
         }
         m_lineColumns.emplace_back(key, column);
     }
-    const QString start = m_kind == ImportKind::Loans ? QStringLiteral("StartDate") : QStringLiteral("NULL");
+    const bool deposits = m_kind == ImportKind::Deposits;
+    const QString start = deposits ? QStringLiteral("NULL") : QStringLiteral("StartDate");
+    // Older account sets lack the columns of a deposit's type and term.
+    const QString type = deposits && shape.hasField(QStringLiteral("AccountType")) ? QStringLiteral("AccountType") : QStringLiteral("NULL");
+    const QString term = deposits && shape.hasField(QStringLiteral("Term")) ? QStringLiteral("Term") : QStringLiteral("NULL");
     Recordset lines = m_db.openRecordset(
-        QStringLiteral("SELECT %1, BankID, BankAccount, CurrencyName, %2 FROM %3 ORDER BY 1")
-            .arg(m_kind == ImportKind::Deposits ? QStringLiteral("SavingID") : QStringLiteral("LoanID"), start, lineTable()));
+        QStringLiteral("SELECT %1, BankID, BankAccount, CurrencyName, %2, %3, %4 FROM %5 ORDER BY 1")
+            .arg(deposits ? QStringLiteral("SavingID") : QStringLiteral("LoanID"), start, type, term, lineTable()));
     if (!lines.openResult())
         return lines.openResult();
     for (; !lines.eof(); lines.moveNext()) {
-        ImportRow probe;
-        probe.values.insert(QStringLiteral("account"), lines.text(2));
-        probe.values.insert(QStringLiteral("currency"), lines.text(3));
-        probe.values.insert(QStringLiteral("start"), lines.text(4));
-        const QString key = lineKey(lines.value(1).toLongLong(), probe);
+        const QString key = lineKey(lines.value(1).toLongLong(), lines.text(2), lines.text(3), lines.text(5), lines.text(6),
+                                    lines.text(4));
         if (!m_lines.contains(key))
             m_lines.insert(key, lines.value(0).toLongLong());
     }
@@ -138,11 +146,24 @@ Result<> ImportRun::loadLines()
 
 QString ImportRun::lineKey(qint64 bankId, const ImportRow &row) const
 {
-    QStringList parts{QString::number(bankId), accountKey(row.value(QStringLiteral("account"))),
-                      LedgerNames::normalised(row.value(QStringLiteral("currency")))};
-    // Two loans on one account differ by their start date, when the ledger has it.
+    return lineKey(bankId, row.value(QStringLiteral("account")), row.value(QStringLiteral("currency")),
+                   row.value(QStringLiteral("accountType")), row.value(QStringLiteral("term")), row.value(QStringLiteral("start")));
+}
+
+QString ImportRun::lineKey(qint64 bankId, const QString &account, const QString &currency, const QString &accountType,
+                           const QString &term, const QString &start) const
+{
+    QStringList parts{QString::number(bankId), accountKey(account), LedgerNames::normalised(currency)};
+    // Two loans on one account differ by their start date, when the ledger
+    // has it; fixed-term deposits under one account by their type and term.
     if (m_kind == ImportKind::Loans && m_mapping.isMapped(QStringLiteral("start")))
-        parts << row.value(QStringLiteral("start"));
+        parts << start;
+    if (m_kind == ImportKind::Deposits) {
+        if (m_mapping.isMapped(QStringLiteral("accountType")))
+            parts << LedgerNames::normalised(accountType);
+        if (m_mapping.isMapped(QStringLiteral("term")))
+            parts << LedgerNames::normalised(term);
+    }
     return parts.join(u'\n');
 }
 
@@ -190,11 +211,12 @@ Result<qint64> ImportRun::party(const ImportRow &row, ImportReport &report, bool
 
 Result<> ImportRun::balance(qint64 clientId, const ImportRow &row, ImportReport::Line &line, bool addressChanged)
 {
-    // An amount column mapped but empty in this row clears the kept amount:
-    // the ledger says there is none. An amount not mapped stays as it was.
-    const bool amounts = m_mapping.isMapped(QStringLiteral("balance"));
-    const bool receivable = amounts || m_mapping.isMapped(QStringLiteral("receivable"));
-    const bool payable = amounts || m_mapping.isMapped(QStringLiteral("payable"));
+    // A side is written when the row carries an amount on it, or when the
+    // ledger has a column of its own for it (empty there: the ledger says
+    // there is none). A side the file says nothing about keeps what the
+    // account set holds: a 余额 column with 借 says nothing about 应付.
+    const bool receivable = row.has(QStringLiteral("receivable")) || m_mapping.isMapped(QStringLiteral("receivable"));
+    const bool payable = row.has(QStringLiteral("payable")) || m_mapping.isMapped(QStringLiteral("payable"));
     const QVariant money1 = valueOrNull(row, QStringLiteral("receivable"));
     const QVariant money2 = valueOrNull(row, QStringLiteral("payable"));
     const QVariant note = valueOrNull(row, QStringLiteral("note"));
@@ -281,6 +303,15 @@ Result<> ImportRun::take(const ImportRow &row, ImportReport &report)
         ++report.skipped;
         return {};
     }
+    if (row.isMerged()) {
+        line.action = ImportReport::Action::Merged;
+        line.reason = QStringLiteral("与第 %1 行是同一%2，金额已加到第 %1 行")
+                          .arg(row.mergedInto + 1)
+                          .arg(isBank() ? QStringLiteral("账户") : QStringLiteral("往来户"));
+        report.lines.push_back(line);
+        ++report.merged;
+        return {};
+    }
     bool addressChanged = false;
     QString reason;
     const Result<qint64> id = party(row, report, &addressChanged, &reason);
@@ -300,6 +331,7 @@ Result<> ImportRun::take(const ImportRow &row, ImportReport &report)
     case ImportReport::Action::Added: ++report.added; break;
     case ImportReport::Action::Updated: ++report.updated; break;
     case ImportReport::Action::Skipped: ++report.skipped; break;
+    case ImportReport::Action::Merged: ++report.merged; break;
     }
     // Imported with a note (a postcode that is not six digits ...): listed too.
     if (line.reason.isEmpty())
@@ -314,12 +346,10 @@ Result<> ImportRun::take(const ImportRow &row, ImportReport &report)
 QString ImportReport::summary(ImportKind kind) const
 {
     const QString parties = kind == ImportKind::Receivable ? QStringLiteral("新往来户") : QStringLiteral("新银行");
-    QString s = QStringLiteral("新增 %1 行（%2 %3 个），更新 %4 行，跳过 %5 行。")
-                    .arg(added)
-                    .arg(parties)
-                    .arg(newParties)
-                    .arg(updated)
-                    .arg(skipped);
+    QString s = QStringLiteral("新增 %1 行（%2 %3 个），更新 %4 行，").arg(added).arg(parties).arg(newParties).arg(updated);
+    if (merged > 0)
+        s += QStringLiteral("合并 %1 行，").arg(merged);
+    s += QStringLiteral("跳过 %1 行。").arg(skipped);
     if (dryRun)
         s.prepend(QStringLiteral("试导入，帐套未改动："));
     return s;
@@ -328,16 +358,19 @@ QString ImportReport::summary(ImportKind kind) const
 QString ImportReport::text(ImportKind kind) const
 {
     QStringList out{summary(kind)};
+    out << reconciliationText();
+    out << notes;
     for (const Line &l : lines) {
         const QString action = l.action == Action::Skipped ? QStringLiteral("跳过")
                                : l.action == Action::Added ? QStringLiteral("新增")
-                                                           : QStringLiteral("更新");
+                               : l.action == Action::Merged ? QStringLiteral("合并")
+                                                            : QStringLiteral("更新");
         const QString name = l.name.isEmpty() ? QStringLiteral("（无名称）") : l.name;
         // A row imported with a note says what to look at; a skipped row why.
-        const QString joint = l.action == Action::Skipped || !l.reason.startsWith(QStringLiteral("已有")) ? QStringLiteral("；请核对：") : QStringLiteral("，");
+        const bool plain = l.action == Action::Skipped || l.action == Action::Merged || l.reason.startsWith(QStringLiteral("已有"));
         out << QStringLiteral("第 %1 行 %2：%3%4%5")
                    .arg(l.sourceRow + 1)
-                   .arg(name, action, l.action == Action::Skipped ? QStringLiteral("，") : joint, l.reason);
+                   .arg(name, action, plain ? QStringLiteral("，") : QStringLiteral("；请核对："), l.reason);
     }
     return out.join(u'\n');
 }
@@ -355,7 +388,96 @@ Result<> LedgerImporter::checkMapping(ImportKind kind, const LedgerFields::Mappi
         return Result<>::failure(QStringLiteral("“%1”和“%2”对应了同一列 %3：一列只能导入一个字段，请改选。")
                                      .arg(a->caption, b->caption, LedgerFields::columnLetters(mapping.column(later))));
     }
+    if (kind == ImportKind::Receivable) {
+        const bool sides = mapping.isMapped(QStringLiteral("receivable")) || mapping.isMapped(QStringLiteral("payable"));
+        const bool balance = mapping.isMapped(QStringLiteral("balance"));
+        if (!sides && !balance)
+            return Result<>::failure(QStringLiteral("没有金额列：请为“应收”“应付”或“余额”选择一列。"));
+        // One of them would be left out without a word.
+        if (sides && balance)
+            return Result<>::failure(QStringLiteral("“余额”与“应收”“应付”不能同时导入：一行的余额要么由余额列（及方向）给出，"
+                                                    "要么由应收、应付两列给出，请只选其一。"));
+    } else if (!mapping.isMapped(QStringLiteral("amount"))) {
+        return Result<>::failure(QStringLiteral("没有金额列：请为“余额”选择一列。"));
+    }
     return {};
+}
+
+namespace {
+
+// The ledger's amount columns checked against its total row: a receivable's
+// two sides as one net column (debit less credit; parent accounts in a
+// 科目余额表 show their balance net, so only the net adds up), a balance with
+// its direction signed the same way, a deposit's or loan's amount as it is.
+std::vector<ImportReport::ColumnTotal> columnTotals(ImportKind kind, const std::vector<ImportRow> &rows,
+                                                    const LedgerFields::Mapping &mapping, const QStringList &captions)
+{
+    const ImportRow *total = LedgerRows::grandTotal(rows);
+    if (!total)
+        return {};
+    std::vector<int> columns;
+    QStringList labels;
+    const QStringList keys = kind == ImportKind::Receivable
+                                 ? QStringList{QStringLiteral("balance"), QStringLiteral("receivable"), QStringLiteral("payable")}
+                                 : QStringList{QStringLiteral("amount")};
+    for (const QString &k : keys)
+        if (const int c = mapping.column(k); c >= 0) {
+            columns.push_back(c);
+            labels << LedgerHeader::columnLabel(captions, c);
+        }
+    if (columns.empty())
+        return {};
+    ImportReport::ColumnTotal t;
+    t.column = columns.front();
+    t.caption = labels.join(QStringLiteral(" − "));
+    for (int c : columns)
+        t.fileTotal += total->columnAmounts.value(c);
+    for (const ImportRow &row : rows) {
+        if (row.role != ImportRow::Role::Data || row.isSkipped())
+            continue;
+        for (int c : columns)
+            t.importedTotal += row.columnAmounts.value(c);
+    }
+    return {t};
+}
+
+QString money(double v)
+{
+    return QLocale(QLocale::English).toString(v, 'f', 2);
+}
+
+} // namespace
+
+bool ImportReport::ColumnTotal::matches() const
+{
+    return std::llround(fileTotal * 100) == std::llround(importedTotal * 100);
+}
+
+QString ImportReport::ColumnTotal::text() const
+{
+    if (matches())
+        return QStringLiteral("%1：表内合计 %2，导入合计 %3，相符").arg(caption, money(fileTotal), money(importedTotal));
+    return QStringLiteral("%1：表内合计 %2，导入合计 %3，相差 %4")
+        .arg(caption, money(fileTotal), money(importedTotal), money(importedTotal - fileTotal));
+}
+
+bool ImportReport::totalsMatch() const
+{
+    return std::all_of(totals.begin(), totals.end(), [](const ColumnTotal &t) { return t.matches(); });
+}
+
+QString ImportReport::reconciliationText() const
+{
+    if (totalRow < 0)
+        return QStringLiteral("表内没有合计行，未核对合计。");
+    if (totals.empty())
+        return QStringLiteral("第 %1 行是合计行，但没有导入金额列，未核对合计。").arg(totalRow + 1);
+    if (totalsMatch())
+        return QStringLiteral("导入合计与表内合计（第 %1 行）相符。").arg(totalRow + 1);
+    QStringList out{QStringLiteral("导入合计与表内合计（第 %1 行）不符，请核对跳过的行：").arg(totalRow + 1)};
+    for (const ColumnTotal &t : totals)
+        out << t.text();
+    return out.join(u'\n');
 }
 
 void LedgerImporter::setFailureAfterRowsForTesting(int rows)
@@ -379,6 +501,9 @@ Result<ImportReport> LedgerImporter::run(const std::vector<ImportRow> &rows, con
         return r.error();
     ImportReport report;
     report.dryRun = options.dryRun;
+    if (const ImportRow *total = LedgerRows::grandTotal(rows))
+        report.totalRow = total->sourceRow;
+    report.totals = columnTotals(m_kind, rows, mapping, headers);
     int written = 0;
     for (const ImportRow &row : rows) {
         if (failureAfterRows > 0 && written == failureAfterRows)

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/Recordset.h"
 
+#include <algorithm>
+
 namespace LedgerMappingStore {
 
 namespace {
@@ -67,10 +69,10 @@ Result<> save(Database &db, ImportKind kind, int headerRow, const QStringList &h
     return {};
 }
 
-std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind, const QStringList &headers)
+Applied apply(const Stored &stored, ImportKind kind, const QStringList &headers)
 {
-    LedgerFields::Mapping m = LedgerFields::proposeMapping(kind, {});
-    bool any = false;
+    Applied out;
+    out.mapping = LedgerFields::emptyMapping(kind);
     for (const Stored::Column &c : stored.columns) {
         if (!LedgerFields::find(kind, c.field))
             continue;
@@ -82,17 +84,19 @@ std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind
                     column = i;
                     break;
                 }
-        } else if (c.column >= 0 && headers.value(c.column).trimmed().isEmpty()) {
+            if (column < 0)
+                out.missing << c.header.trimmed();
+        } else if (c.column >= 0 && c.column < headers.size() + 1 && headers.value(c.column).trimmed().isEmpty()) {
             column = c.column;
+        } else {
+            out.missing << QStringLiteral("%1 列（无表头）").arg(LedgerFields::columnLetters(c.column));
         }
-        if (column >= 0) {
-            m.set(c.field, column);
-            any = true;
-        }
+        if (column >= 0)
+            out.mapping.set(c.field, column);
     }
-    if (!any)
-        return std::nullopt;
-    return m;
+    out.fits = out.missing.isEmpty() && std::any_of(out.mapping.columns.begin(), out.mapping.columns.end(),
+                                                    [](const auto &m) { return m.second >= 0; });
+    return out;
 }
 
 } // namespace LedgerMappingStore
@@ -107,19 +111,24 @@ std::optional<Stored> kept(Database &db, ImportKind kind)
     return s ? *s : std::nullopt; // an unreadable kept mapping is no reason not to import
 }
 
+// The kept mapping where every column it names is found in the sheet's
+// header; else the fresh proposal, saying why the kept one was not used.
 Proposal proposal(const std::optional<Stored> &stored, ImportKind kind, const LedgerTable &table, int headerRow)
 {
     Proposal p;
-    p.headerRow = headerRow;
-    const QStringList headers = LedgerFields::headerTexts(table, headerRow);
-    if (stored) {
-        if (std::optional<LedgerFields::Mapping> m = apply(*stored, kind, headers)) {
-            p.mapping = *m;
-            p.remembered = true;
-            return p;
-        }
+    static_cast<LedgerHeader::Proposal &>(p) = LedgerHeader::proposeAt(table, kind, headerRow);
+    if (!stored)
+        return p;
+    const Applied applied = apply(*stored, kind, p.captions);
+    if (applied.fits) {
+        p.mapping = applied.mapping;
+        p.choices.clear();
+        p.notes.clear();
+        p.remembered = true;
+    } else if (!applied.missing.isEmpty()) {
+        p.notes.prepend(QStringLiteral("上次导入的列对应不适用于这个文件（找不到：%1），已按表头重新推测。")
+                            .arg(applied.missing.mid(0, 6).join(QStringLiteral("、"))));
     }
-    p.mapping = LedgerFields::proposeMapping(kind, headers);
     return p;
 }
 
@@ -133,7 +142,7 @@ Proposal propose(Database &db, ImportKind kind, const LedgerTable &table)
         if (p.remembered)
             return p;
     }
-    return proposal(stored, kind, table, LedgerFields::proposeHeaderRow(table, kind));
+    return proposal(stored, kind, table, LedgerHeader::propose(table, kind).headerRow);
 }
 
 Proposal propose(Database &db, ImportKind kind, const LedgerTable &table, int headerRow)

@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "import/LedgerFields.h"
 #include "import/LedgerFile.h"
+#include "import/LedgerHeader.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,15 @@ Result<> save(Database &db, ImportKind kind, int headerRow, const QStringList &h
 
 // The kept mapping applied to a sheet's headers: each field to the column
 // with its header text, else to its old position when that column has no
-// header. Nothing when no kept field finds its column.
-std::optional<LedgerFields::Mapping> apply(const Stored &stored, ImportKind kind, const QStringList &headers);
+// header. It fits only when every kept column is found: a ledger that shares
+// a header text or two with the last one is not the same layout.
+struct Applied
+{
+    LedgerFields::Mapping mapping;
+    QStringList missing; // kept header texts the sheet does not have
+    bool fits = false;
+};
+Applied apply(const Stored &stored, ImportKind kind, const QStringList &headers);
 
 } // namespace LedgerMappingStore
 
@@ -46,11 +54,10 @@ namespace LedgerMappingStore {
 
 // Where an import of the sheet starts: the header row and mapping kept from
 // the last import of the kind when they still fit the sheet (remembered),
-// else the rows and columns proposed from the header texts.
-struct Proposal
+// else the rows and columns proposed from the header texts (with a note
+// naming what the kept mapping did not find).
+struct Proposal : LedgerHeader::Proposal
 {
-    int headerRow = 0;
-    LedgerFields::Mapping mapping;
     bool remembered = false;
 };
 Proposal propose(Database &db, ImportKind kind, const LedgerTable &table);

@@ -1,5 +1,7 @@
 #include "import/LedgerNames.h"
 
+#include <QRegularExpression>
+
 namespace LedgerNames {
 
 QString normalised(QStringView name)
@@ -22,6 +24,95 @@ QString normalised(QStringView name)
         }
     }
     return s.toLower();
+}
+
+namespace {
+
+// The accounts whose detail rows name counterparties and banks.
+const QStringList &accountNames()
+{
+    static const QStringList names{
+        QStringLiteral("应收账款"), QStringLiteral("预收账款"), QStringLiteral("应付账款"), QStringLiteral("预付账款"),
+        QStringLiteral("其他应收款"), QStringLiteral("其他应付款"), QStringLiteral("应收票据"), QStringLiteral("应付票据"),
+        QStringLiteral("合同资产"), QStringLiteral("合同负债"), QStringLiteral("长期应收款"), QStringLiteral("长期应付款"),
+        QStringLiteral("预收款项"), QStringLiteral("预付款项"), QStringLiteral("应收款项"), QStringLiteral("应付款项"),
+        QStringLiteral("银行存款"), QStringLiteral("其他货币资金"), QStringLiteral("库存现金"), QStringLiteral("短期借款"),
+        QStringLiteral("长期借款"), QStringLiteral("一年内到期的非流动负债"), QStringLiteral("应收利息"), QStringLiteral("应付利息")};
+    return names;
+}
+
+bool isLineBreakOrTab(char16_t u)
+{
+    return u == u'\n' || u == u'\r' || u == u'\t' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+QString collapsedSpaces(QStringView cell, QString *problem)
+{
+    QString out;
+    out.reserve(cell.size());
+    bool space = false;
+    for (QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (isLineBreakOrTab(u) || c.isSpace()) {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (c.category() == QChar::Other_Format)
+            continue; // zero-width marks and byte-order marks print nothing
+        if (c.category() == QChar::Other_Control) {
+            if (problem)
+                *problem = QStringLiteral("含有控制字符（U+%1）").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+            return {};
+        }
+        if (space)
+            out += u' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+bool isAccountName(QStringView name)
+{
+    const QString n = normalised(name);
+    for (const QString &a : accountNames())
+        if (n == a)
+            return true;
+    return false;
+}
+
+Cleaned cleaned(QStringView cell)
+{
+    Cleaned c;
+    c.name = collapsedSpaces(cell, &c.problem);
+    if (!c.problem.isEmpty())
+        return c;
+    // "1122.01 名称", "1122-01 名称", "112201　名称", "1122 应收账款/名称": the code
+    // has four digits or more and a separator after it, so that a name that
+    // starts with a number ("360 …", "3M 中国") keeps it.
+    static const QRegularExpression code(QStringLiteral("^(\\d{4,}(?:[._\\-]\\d+)*)(?:\\s+|\\s*[-_/\\\\|:：、—–>]+\\s*)(?=\\D)"));
+    static const QRegularExpression path([] {
+        QStringList alternatives;
+        for (const QString &a : accountNames())
+            alternatives << QRegularExpression::escape(a);
+        return QStringLiteral("^(?:%1)\\s*(?:[-_/\\\\|:：、—–>]+|\\s)\\s*(?=\\S)").arg(alternatives.join(u'|'));
+    }());
+    for (int pass = 0; pass < 3; ++pass) {
+        if (const QRegularExpressionMatch m = code.match(c.name); m.hasMatch()) {
+            if (c.code.isEmpty())
+                c.code = m.captured(1);
+            c.name = c.name.mid(m.capturedLength()).trimmed();
+            continue;
+        }
+        if (const QRegularExpressionMatch m = path.match(c.name); m.hasMatch()) {
+            c.name = c.name.mid(m.capturedLength()).trimmed();
+            continue;
+        }
+        break;
+    }
+    return c;
 }
 
 } // namespace LedgerNames

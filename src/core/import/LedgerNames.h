@@ -15,6 +15,28 @@ namespace LedgerNames {
 // round, and spaces gone; letters in lower case.
 QString normalised(QStringView name);
 
+// A name cell as the letters will print it: line breaks, tabs and runs of
+// spaces become one space, and what ledgers put before the counterparty's
+// own name is taken off: an account code ("1122.01 ", "1122-01 ", "112201 ")
+// and an account path ("应收账款/", "应收账款—", "1122 应收账款 - ").
+// The second member says what was wrong when the cell cannot be a name (a
+// control character in it); the name is then empty.
+struct Cleaned
+{
+    QString name;
+    QString code;    // the account code taken off the front, if any
+    QString problem; // empty when the name is sound
+};
+Cleaned cleaned(QStringView cell);
+
+// Whether a name is only the name of an account (应收账款, 其他应付款, 银行存款 ...):
+// the row above a ledger's counterparties, not a counterparty.
+bool isAccountName(QStringView name);
+
+// A text cell with line breaks, tabs and runs of spaces made one space and
+// trimmed; the problem text when it holds a control character.
+QString collapsedSpaces(QStringView cell, QString *problem);
+
 } // namespace LedgerNames
 
 // Finds kept counterparties (or banks) by name: first the name exactly (as

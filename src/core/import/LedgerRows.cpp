@@ -2,6 +2,7 @@
 
 #include "import/LedgerAmount.h"
 #include "import/LedgerFile.h"
+#include "import/LedgerHeader.h"
 #include "import/LedgerNames.h"
 
 #include <QDate>
@@ -39,16 +40,38 @@ bool ImportRow::hasProblem(const QString &key) const
 
 namespace LedgerRows {
 
+namespace {
+
+const QString Receivable = QStringLiteral("receivable");
+const QString Payable = QStringLiteral("payable");
+const QString Balance = QStringLiteral("balance");
+const QString Direction = QStringLiteral("direction");
+const QString Currency = QStringLiteral("currency");
+const QString Account = QStringLiteral("account");
+
+// Excel counts days from 1899-12-30; 2958465 is 9999-12-31.
+constexpr double LastSpreadsheetDay = 2958465;
+
+} // namespace
+
 QString dateFrom(const QString &text)
 {
     const QString t = text.trimmed().normalized(QString::NormalizationForm_KC);
     static const QRegularExpression split(QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression dayNumber(QStringLiteral("^\\d{1,7}(\\.\\d+)?$"));
     QRegularExpressionMatch m = split.match(t);
     if (!m.hasMatch())
         m = compact.match(t);
-    if (!m.hasMatch())
-        return {};
+    if (!m.hasMatch()) {
+        // A date typed into a cell left in the General format arrives as its day number.
+        if (!dayNumber.match(t).hasMatch())
+            return {};
+        const double day = t.toDouble();
+        if (day < 1 || day > LastSpreadsheetDay)
+            return {};
+        return QDate(1899, 12, 30).addDays(qint64(day)).toString(QStringLiteral("yyyy-MM-dd"));
+    }
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
@@ -60,11 +83,15 @@ QString rowKey(const ImportRow &row, ImportKind kind)
         return LedgerNames::normalised(row.value(QStringLiteral("name")));
     case ImportKind::Deposits:
     case ImportKind::Loans: {
-        QString account = row.value(QStringLiteral("account"));
+        QString account = row.value(Account);
         account.remove(QRegularExpression(QStringLiteral("[\\s\\-]")));
         QStringList parts{LedgerNames::normalised(row.value(QStringLiteral("bank"))), account.toLower(),
-                          LedgerNames::normalised(row.value(QStringLiteral("currency")))};
-        if (kind == ImportKind::Loans)
+                          LedgerNames::normalised(row.value(Currency))};
+        // Fixed-term deposits under one account number differ by type and term.
+        if (kind == ImportKind::Deposits)
+            parts << LedgerNames::normalised(row.value(QStringLiteral("accountType")))
+                  << LedgerNames::normalised(row.value(QStringLiteral("term")));
+        else
             parts << row.value(QStringLiteral("start"));
         return parts.join(u'\n');
     }
@@ -72,12 +99,43 @@ QString rowKey(const ImportRow &row, ImportKind kind)
     return {};
 }
 
+const ImportRow *grandTotal(const std::vector<ImportRow> &rows)
+{
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (it->role == ImportRow::Role::Total && it->grandTotal)
+            return &*it;
+    return nullptr;
+}
+
 namespace {
 
-bool isTotalRow(const QString &name)
+struct TotalWord
 {
-    static const QRegularExpression total(QStringLiteral("^(合\\s*计|小\\s*计|总\\s*计|共\\s*计|本页合计)"));
-    return total.match(name.trimmed()).hasMatch();
+    bool total = false;
+    bool grand = false;
+};
+
+// A total row names itself in one of its text cells: the word starts the
+// cell ("合计", "小计：") or ends it ("应付账款 小计", "人民币小计",
+// "本页合计（人民币）").
+TotalWord totalWord(const QStringList &cells)
+{
+    static const QRegularExpression word(
+        QStringLiteral("^\\s*(本页|本月|本年)?\\s*(合\\s*计|小\\s*计|总\\s*计|共\\s*计|累\\s*计)|(本页|本月|本年)?(合计|小计|总计|共计|累计)(?:数|金额)?\\s*([(（][^)）]{0,20}[)）])?\\s*[:：]?\\s*$"));
+    TotalWord found;
+    for (const QString &cell : cells) {
+        if (cell.size() > 60)
+            continue;
+        const QRegularExpressionMatch m = word.match(cell);
+        if (!m.hasMatch())
+            continue;
+        QString w = m.captured(2).isEmpty() ? m.captured(4) : m.captured(2);
+        w.remove(u' ');
+        const bool page = !m.captured(1).isEmpty() || !m.captured(3).isEmpty();
+        found.total = true;
+        found.grand = found.grand || ((w == u"合计" || w == u"总计" || w == u"共计") && !page);
+    }
+    return found;
 }
 
 bool isBlank(const QStringList &cells)
@@ -93,42 +151,123 @@ void problem(ImportRow &row, const QString &field, const QString &text, bool ski
     row.problems.push_back({field, text, skips});
 }
 
-// A balance with a direction column: 借 is receivable, 贷 payable; without
-// one a debit balance is positive and a credit balance negative, as ledgers
-// print them.
-void splitBalance(ImportRow &row, const LedgerFields::Mapping &mapping)
+void addTo(ImportRow &row, const QString &key, double amount)
 {
-    const QString balance = QStringLiteral("balance");
-    if (!row.has(balance) || mapping.isMapped(QStringLiteral("receivable")) || mapping.isMapped(QStringLiteral("payable")))
-        return;
-    const double amount = row.values.value(balance).toDouble();
-    const QString direction = row.value(QStringLiteral("direction"));
-    if (direction.isEmpty() || direction == u'平') {
-        if (amount >= 0 || direction == u'平')
-            row.values.insert(QStringLiteral("receivable"), amount);
-        else
-            row.values.insert(QStringLiteral("payable"), -amount);
-    } else if (direction == u'借') {
-        row.values.insert(QStringLiteral("receivable"), amount);
-    } else {
-        row.values.insert(QStringLiteral("payable"), amount);
+    row.values.insert(key, row.values.value(key).toDouble() + amount);
+}
+
+// An amount on the debit side: 应收, or 应付 when negative.
+void debit(ImportRow &row, double amount)
+{
+    if (amount >= 0)
+        addTo(row, Receivable, amount);
+    else
+        addTo(row, Payable, -amount);
+}
+
+void credit(ImportRow &row, double amount)
+{
+    if (amount >= 0)
+        addTo(row, Payable, amount);
+    else
+        addTo(row, Receivable, -amount);
+}
+
+// The cells as read (amounts under their own keys in raw) made into the two
+// sides of a receivable.
+void placeSides(ImportRow &row, const LedgerFields::Mapping &mapping)
+{
+    const QVariant receivable = row.values.take(Receivable);
+    const QVariant payable = row.values.take(Payable);
+    const QVariant balance = row.values.take(Balance);
+    if (!receivable.isNull())
+        debit(row, receivable.toDouble());
+    if (!payable.isNull())
+        credit(row, payable.toDouble());
+    if (!balance.isNull()) {
+        const double amount = balance.toDouble();
+        const QString direction = row.value(Direction);
+        if (direction == u'平') {
+            if (amount != 0) {
+                problem(row, Direction, QStringLiteral("方向为“平”，余额却不为零"), true);
+                return;
+            }
+            row.values.insert(Receivable, 0.0);
+            row.values.insert(Payable, 0.0);
+        } else if (direction == u'贷') {
+            credit(row, amount);
+        } else {
+            debit(row, amount);
+        }
+        if (const int c = mapping.column(Balance); c >= 0)
+            row.columnAmounts.insert(c, direction == u'贷' ? -amount : amount);
     }
 }
 
-void readCell(ImportRow &row, const ImportField &f, const QString &raw)
+class RowReader
+{
+public:
+    RowReader(ImportKind kind, const LedgerFields::Mapping &mapping) : m_kind(kind), m_mapping(mapping) {}
+
+    void readCell(ImportRow &row, const ImportField &f, const QString &raw, int column);
+    void checkCurrency(ImportRow &row);
+
+    QString amountCurrency; // a currency sign met in the row's amounts
+    QString code;           // the account code before the name
+
+private:
+    void readName(ImportRow &row, const ImportField &f, const QString &text);
+    void readAmount(ImportRow &row, const ImportField &f, const QString &text, int column);
+
+    ImportKind m_kind;
+    const LedgerFields::Mapping &m_mapping;
+};
+
+void RowReader::readName(ImportRow &row, const ImportField &f, const QString &text)
+{
+    const LedgerNames::Cleaned c = LedgerNames::cleaned(text);
+    if (!c.problem.isEmpty()) {
+        problem(row, f.key, QStringLiteral("%1%2").arg(f.caption, c.problem), true);
+        return;
+    }
+    code = c.code;
+    if (c.name.isEmpty())
+        return;
+    if (f.maxLength > 0 && c.name.size() > f.maxLength)
+        problem(row, f.key, QStringLiteral("%1超过 %2 个字").arg(f.caption).arg(f.maxLength), true);
+    else
+        row.values.insert(f.key, c.name);
+}
+
+void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &text, int column)
+{
+    const Result<std::optional<LedgerAmount::Amount>> a = LedgerAmount::read(text);
+    if (!a) {
+        problem(row, f.key, QStringLiteral("%1“%2”不是金额").arg(f.caption, text.left(30)), true);
+        return;
+    }
+    if (!a->has_value())
+        return;
+    const LedgerAmount::Amount &amount = **a;
+    if (!amount.currency.isEmpty()) {
+        if (!amountCurrency.isEmpty() && amountCurrency != amount.currency)
+            problem(row, f.key, QStringLiteral("同一行的金额币种不同（%1、%2）").arg(amountCurrency, amount.currency), true);
+        amountCurrency = amount.currency;
+    }
+    row.values.insert(f.key, amount.value);
+    if (f.key != Balance)
+        row.columnAmounts.insert(column, f.key == Payable ? -amount.value : amount.value);
+}
+
+void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &raw, int column)
 {
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return;
     switch (f.type) {
-    case ImportField::Type::Amount: {
-        const Result<std::optional<double>> a = LedgerAmount::parse(text);
-        if (!a)
-            problem(row, f.key, QStringLiteral("%1“%2”不是数字").arg(f.caption, text.left(30)), true);
-        else if (a->has_value())
-            row.values.insert(f.key, **a);
+    case ImportField::Type::Amount:
+        readAmount(row, f, text, column);
         return;
-    }
     case ImportField::Type::Date: {
         const QString d = dateFrom(text);
         if (d.isEmpty())
@@ -138,7 +277,7 @@ void readCell(ImportRow &row, const ImportField &f, const QString &raw)
         return;
     }
     case ImportField::Type::Direction: {
-        const QString d = text.normalized(QString::NormalizationForm_KC);
+        const QString d = text.normalized(QString::NormalizationForm_KC).trimmed();
         if (d.startsWith(u'借'))
             row.values.insert(f.key, QStringLiteral("借"));
         else if (d.startsWith(u'贷'))
@@ -146,7 +285,7 @@ void readCell(ImportRow &row, const ImportField &f, const QString &raw)
         else if (d == u'平')
             row.values.insert(f.key, QStringLiteral("平"));
         else
-            problem(row, f.key, QStringLiteral("方向“%1”应为借或贷").arg(text.left(10)), true);
+            problem(row, f.key, QStringLiteral("方向“%1”应为借、贷或平").arg(text.left(10)), true);
         return;
     }
     case ImportField::Type::Zip: {
@@ -161,19 +300,149 @@ void readCell(ImportRow &row, const ImportField &f, const QString &raw)
         return;
     }
     case ImportField::Type::Text:
-        if (f.maxLength > 0 && text.size() > f.maxLength)
+        if (f.key == u"name" || f.key == u"bank") {
+            readName(row, f, text);
+            return;
+        }
+        QString trouble;
+        const QString cleaned = LedgerNames::collapsedSpaces(text, &trouble);
+        if (!trouble.isEmpty())
+            problem(row, f.key, f.caption + trouble, true);
+        else if (f.maxLength > 0 && cleaned.size() > f.maxLength)
             problem(row, f.key, QStringLiteral("%1超过 %2 个字").arg(f.caption).arg(f.maxLength), true);
-        else
-            row.values.insert(f.key, text);
+        else if (!cleaned.isEmpty())
+            row.values.insert(f.key, cleaned);
         return;
     }
 }
 
-QString duplicateText(ImportKind kind, int firstRow)
+// A balance in another currency is never taken for yuan; a deposit or loan
+// whose amount carries a currency sign gets that currency.
+void RowReader::checkCurrency(ImportRow &row)
 {
-    return kind == ImportKind::Receivable
-               ? QStringLiteral("与第 %1 行重名").arg(firstRow + 1)
-               : QStringLiteral("与第 %1 行的银行和账号相同").arg(firstRow + 1);
+    const QString stated = row.value(Currency);
+    const QString statedCode = LedgerAmount::currencyCode(stated);
+    if (m_kind == ImportKind::Receivable) {
+        if (!stated.isEmpty() && statedCode != u"CNY")
+            problem(row, Currency, QStringLiteral("币种为“%1”：往来余额以人民币记录，请折算为人民币后导入").arg(stated.left(10)), true);
+        else if (!amountCurrency.isEmpty() && amountCurrency != u"CNY")
+            problem(row, {}, QStringLiteral("金额为外币（%1）：往来余额以人民币记录，请折算为人民币后导入").arg(amountCurrency), true);
+        return;
+    }
+    if (amountCurrency.isEmpty())
+        return;
+    if (stated.isEmpty())
+        row.values.insert(Currency, amountCurrency == u"CNY" ? QStringLiteral("人民币") : amountCurrency);
+    else if (statedCode != amountCurrency)
+        problem(row, Currency, QStringLiteral("金额的币种（%1）与币种列“%2”不符").arg(amountCurrency, stated.left(10)), true);
+}
+
+// A number that a spreadsheet kept as a floating-point number: 16 digits or
+// more lose their last ones, and show with an exponent.
+bool lostDigits(const QString &account)
+{
+    static const QRegularExpression exponent(QStringLiteral("^\\d+(\\.\\d+)?[eE][+]?\\d+$"));
+    return exponent.match(account.trimmed()).hasMatch();
+}
+
+// The column holding account codes (科目编码), -1 when there is none.
+int codeColumn(const QStringList &captions)
+{
+    for (int c = 0; c < captions.size(); ++c) {
+        const QString h = LedgerFields::normalisedHeader(captions[c]);
+        if (h.contains(QStringView(u"编码")) || h.contains(QStringView(u"代码")))
+            return c;
+    }
+    return -1;
+}
+
+QString digitsOfCode(const QString &code)
+{
+    QString d;
+    for (QChar c : code)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// "1122.01" extends "1122", "112201" extends "1122"; "1122.10" does not
+// extend "1122.1" (a code written with separators is extended by a level).
+bool extendsCode(const QString &next, const QString &code)
+{
+    static const QRegularExpression separator(QStringLiteral("[._\\-]"));
+    if (code.contains(separator) || next.contains(separator))
+        return next.size() > code.size() + 1 && next.startsWith(code) && separator.match(next.mid(code.size(), 1)).hasMatch();
+    return next.size() > code.size() && next.startsWith(code) && !digitsOfCode(code).isEmpty();
+}
+
+// A row whose code the next row's code extends is that row's parent
+// account; so is a row named only for an account (应收账款).
+void markParents(std::vector<ImportRow> &rows, const std::vector<QString> &codes, ImportKind kind)
+{
+    const QString nameKey = kind == ImportKind::Receivable ? QStringLiteral("name") : QStringLiteral("bank");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ImportRow &row = rows[i];
+        if (row.role != ImportRow::Role::Data)
+            continue;
+        if (row.has(nameKey) && LedgerNames::isAccountName(row.value(nameKey))) {
+            row.role = ImportRow::Role::Parent;
+            problem(row, {}, QStringLiteral("上级科目行（%1），不是%2").arg(row.value(nameKey),
+                                                                          kind == ImportKind::Receivable ? QStringLiteral("往来户") : QStringLiteral("银行")),
+                    true);
+            continue;
+        }
+        const QString &code = codes[i];
+        if (digitsOfCode(code).isEmpty())
+            continue;
+        for (size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[j].role == ImportRow::Role::Total)
+                continue;
+            if (extendsCode(codes[j], code)) {
+                row.role = ImportRow::Role::Parent;
+                problem(row, {}, QStringLiteral("上级科目行（编码 %1，下有明细 %2），不导入").arg(codes[i], codes[j]), true);
+            }
+            break;
+        }
+    }
+}
+
+QString mergedNote(const QString &first, const QString &later)
+{
+    if (later.isEmpty() || first.contains(later))
+        return first;
+    return first.isEmpty() ? later : first + QStringLiteral("；") + later;
+}
+
+// Later rows of a counterparty (account) already met are added into the first.
+void mergeDuplicates(std::vector<ImportRow> &rows, ImportKind kind)
+{
+    const QString nameKey = kind == ImportKind::Receivable ? QStringLiteral("name") : QStringLiteral("bank");
+    const QStringList amountKeys = kind == ImportKind::Receivable ? QStringList{Receivable, Payable} : QStringList{QStringLiteral("amount")};
+    QHash<QString, size_t> first;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ImportRow &row = rows[i];
+        if (row.role != ImportRow::Role::Data || row.isSkipped() || !row.has(nameKey))
+            continue;
+        const QString key = rowKey(row, kind);
+        const auto it = first.constFind(key);
+        if (it == first.constEnd()) {
+            first.insert(key, i);
+            continue;
+        }
+        ImportRow &into = rows[*it];
+        for (const QString &k : amountKeys)
+            if (row.values.contains(k))
+                into.values.insert(k, into.values.value(k).toDouble() + row.values.value(k).toDouble());
+        // What the first row lacks, a later one may bring (an address ...).
+        for (auto v = row.values.constBegin(); v != row.values.constEnd(); ++v)
+            if (!amountKeys.contains(v.key()) && !into.has(v.key()) && !v.value().isNull())
+                into.values.insert(v.key(), v.value());
+        const QString note = mergedNote(into.value(QStringLiteral("note")), row.value(QStringLiteral("note")));
+        if (!note.isEmpty())
+            into.values.insert(QStringLiteral("note"), note);
+        into.mergedRows.push_back(row.sourceRow);
+        row.mergedInto = into.sourceRow;
+    }
 }
 
 } // namespace
@@ -182,36 +451,55 @@ std::vector<ImportRow> read(const LedgerTable &table, int headerRow, ImportKind 
 {
     const std::vector<ImportField> &fields = LedgerFields::forKind(kind);
     const QString nameKey = kind == ImportKind::Receivable ? QStringLiteral("name") : QStringLiteral("bank");
-    const int nameColumn = mapping.column(nameKey);
+    const int codeAt = codeColumn(LedgerHeader::captions(table, headerRow));
     std::vector<ImportRow> rows;
-    QHash<QString, int> seen; // row key -> first sheet row
+    std::vector<QString> codes;
     for (int r = headerRow + 1; r < table.rowCount(); ++r) {
         const QStringList &cells = table.rows[size_t(r)];
-        if (isBlank(cells) || (nameColumn >= 0 && isTotalRow(table.cell(r, nameColumn))))
+        if (isBlank(cells))
             continue;
         ImportRow row;
         row.sourceRow = r;
+        RowReader reader(kind, mapping);
+        const TotalWord total = totalWord(cells);
         for (const ImportField &f : fields) {
             const int c = mapping.column(f.key);
             if (c >= 0)
-                readCell(row, f, table.cell(r, c));
+                reader.readCell(row, f, table.cell(r, c), c);
+        }
+        if (kind == ImportKind::Receivable)
+            placeSides(row, mapping);
+        if (total.total) {
+            // Listed as the ledger writes it ("应收账款 小计"), not as a name is cleaned.
+            if (const int c = mapping.column(nameKey); c >= 0)
+                row.values.insert(nameKey, LedgerNames::collapsedSpaces(table.cell(r, c), nullptr));
+            row.role = ImportRow::Role::Total;
+            row.grandTotal = total.grand;
+            row.problems.clear();
+            problem(row, {}, total.grand ? QStringLiteral("合计行，用于核对合计") : QStringLiteral("小计行，不导入"), true);
+            rows.push_back(std::move(row));
+            codes.emplace_back();
+            continue;
         }
         for (const ImportField &f : fields)
             if (f.required && !row.has(f.key) && !row.hasProblem(f.key))
                 problem(row, f.key, QStringLiteral("%1为空").arg(f.caption), true);
-        if (kind == ImportKind::Receivable)
-            splitBalance(row, mapping);
-        else if (!row.has(QStringLiteral("account")))
-            problem(row, QStringLiteral("account"), QStringLiteral("账号为空，询证函不列这一行"), false);
-        if (row.has(nameKey)) {
-            const QString key = rowKey(row, kind);
-            if (const auto it = seen.constFind(key); it != seen.constEnd())
-                problem(row, nameKey, duplicateText(kind, *it), true);
-            else
-                seen.insert(key, r);
+        reader.checkCurrency(row);
+        if (kind != ImportKind::Receivable) {
+            if (!row.has(Account))
+                problem(row, Account, QStringLiteral("账号为空，询证函不列这一行"), false);
+            else if (lostDigits(row.value(Account)))
+                problem(row, Account,
+                        QStringLiteral("账号“%1”是以数字保存的长账号，末尾几位已丢失；请在原表中把账号列设为文本、"
+                                       "重新填入账号后再导入")
+                            .arg(row.value(Account).left(30)),
+                        true);
         }
         rows.push_back(std::move(row));
+        codes.push_back(codeAt >= 0 ? table.cell(r, codeAt).trimmed() : reader.code);
     }
+    markParents(rows, codes, kind);
+    mergeDuplicates(rows, kind);
     return rows;
 }
 
