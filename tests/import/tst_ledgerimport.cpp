@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "import/LedgerHeader.h"
 #include "import/LedgerImporter.h"
+#include "import/LedgerAmount.h"
 #include "import/LedgerMappingStore.h"
 #include "import/LedgerNames.h"
 #include "import/XlsxReader.h"
@@ -93,6 +94,15 @@ private slots:
     void refusesReadOnlyAndUnmappedNames();
     void gb18030CsvToBalances();
     void workbookWithMergedHeaderAndBlankRows();
+    void amountsByOneRule_data();
+    void amountsByOneRule();
+    void namesAsLettersPrintThem_data();
+    void namesAsLettersPrintThem();
+    void rowsThatAreNotCounterparties_data();
+    void rowsThatAreNotCounterparties();
+    void captionsOfTwoRowHeaders_data();
+    void captionsOfTwoRowHeaders();
+    void hugeCellsCostNothingPerRow();
 };
 
 void TestLedgerImport::proposesMappingFromHeaders_data()
@@ -544,6 +554,183 @@ void TestLedgerImport::workbookWithMergedHeaderAndBlankRows()
     QCOMPARE(read[1].values.value("payable"), QVariant(20.0));
     QCOMPARE(read[2].role, ImportRow::Role::Total);
     QVERIFY(read[2].grandTotal);
+}
+
+void TestLedgerImport::amountsByOneRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "value currency", "none", or "!" for refused
+    QTest::newRow("trailing minus") << "5,000.00-" << "-5000 ";
+    QTest::newRow("minus inside parentheses") << "(-5)" << "-5 ";
+    QTest::newRow("minus outside parentheses") << "-(5)" << "-5 ";
+    QTest::newRow("full-width parentheses, trailing minus") << "（5）-" << "-5 ";
+    QTest::newRow("twelve digits, negative") << "-999,999,999,999.99" << "-999999999999.99 ";
+    QTest::newRow("full-width digits") << "１２３４．５６" << "1234.56 ";
+    QTest::newRow("dollar sign") << "US$85,230.55" << "85230.55 USD";
+    QTest::newRow("code after") << "1,000.00 HKD" << "1000 HKD";
+    QTest::newRow("yuan words") << "人民币 8,800.00 元" << "8800 CNY";
+    QTest::newRow("euro, negative") << "(€12.50)" << "-12.5 EUR";
+    QTest::newRow("nothing") << "——" << "none";
+    QTest::newRow("Indian grouping") << "1,23,4.5" << "!";
+    QTest::newRow("group of four") << "1,2345.00" << "!";
+    QTest::newRow("commas and spaces") << "1,234 567" << "!";
+    QTest::newRow("two currencies") << "$5 元" << "!";
+    QTest::newRow("two minus signs") << "-5-" << "!";
+    QTest::newRow("sixteen digits") << "1234567890123456" << "!";
+    QTest::newRow("exponent") << "6.22848E+18" << "!";
+    QTest::newRow("a sentence") << "请见附件中的对账单，金额以对方确认为准" << "!";
+}
+
+void TestLedgerImport::amountsByOneRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Result<std::optional<LedgerAmount::Amount>> a = LedgerAmount::read(text);
+    if (expected == u'!') {
+        QVERIFY2(!a, qPrintable(text));
+        QVERIFY(a.errorText().endsWith(QStringLiteral("不是金额。")));
+        return;
+    }
+    QVERIFY2(a, qPrintable(a.errorText()));
+    if (expected == "none") {
+        QVERIFY(!a->has_value());
+        return;
+    }
+    QVERIFY(a->has_value());
+    QCOMPARE(QStringLiteral("%1 %2").arg(QString::number((*a)->value, 'g', 15)).arg((*a)->currency), expected);
+}
+
+void TestLedgerImport::namesAsLettersPrintThem_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("code with a point") << "1122.01 上海华东机电有限公司" << "上海华东机电有限公司" << "1122.01";
+    QTest::newRow("code with a hyphen") << "1122-01 上海华东机电有限公司" << "上海华东机电有限公司" << "1122-01";
+    QTest::newRow("code, full-width space") << "112201　上海华东机电有限公司" << "上海华东机电有限公司" << "112201";
+    QTest::newRow("account path") << "应收账款/上海华东机电有限公司" << "上海华东机电有限公司" << "";
+    QTest::newRow("account path, dash") << "其他应付款—上海华东机电有限公司" << "上海华东机电有限公司" << "";
+    QTest::newRow("code and path") << "1122 应收账款 - 上海华东机电有限公司" << "上海华东机电有限公司" << "1122";
+    QTest::newRow("line break and spaces") << "上海华东\n机电   有限公司 " << "上海华东 机电 有限公司" << "";
+    QTest::newRow("a name that starts with a number") << "360安全科技股份有限公司" << "360安全科技股份有限公司" << "";
+    QTest::newRow("a short number and a space") << "3M 中国有限公司" << "3M 中国有限公司" << "";
+    QTest::newRow("an account alone") << "1122 应收账款" << "应收账款" << "1122";
+    QTest::newRow("a zero-width space") << "上海\u200B华东" << "上海华东" << "";
+    QTest::newRow("NUL inside") << QStringLiteral("上海") + QChar(0) + QStringLiteral("华东") << "" << "";
+}
+
+void TestLedgerImport::namesAsLettersPrintThem()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    const LedgerNames::Cleaned c = LedgerNames::cleaned(cell);
+    QCOMPARE(c.name, name);
+    QCOMPARE(c.code, code);
+    QCOMPARE(c.problem.isEmpty(), !name.isEmpty());
+}
+
+void TestLedgerImport::rowsThatAreNotCounterparties_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("role"); // data, total, grand total, parent
+    QTest::newRow("合计 alone") << QStringList{"合计", "9"} << "grand total";
+    QTest::newRow("spaced 合 计") << QStringList{"合 计", "9"} << "grand total";
+    QTest::newRow("总计 with a colon") << QStringList{"总计：", "9"} << "grand total";
+    QTest::newRow("subtotal after an account") << QStringList{"应付账款 小计", "9"} << "total";
+    QTest::newRow("subtotal of a currency") << QStringList{"人民币小计", "9"} << "total";
+    QTest::newRow("page total") << QStringList{"本页合计", "9"} << "total";
+    QTest::newRow("running total") << QStringList{"本年累计", "9"} << "total";
+    QTest::newRow("total in another column") << QStringList{"", "9", "合计"} << "grand total";
+    QTest::newRow("total with a bracket") << QStringList{"合计（人民币）", "9"} << "grand total";
+    QTest::newRow("parent account") << QStringList{"应收账款", "9"} << "parent";
+    QTest::newRow("parent account with code") << QStringList{"1122 应收账款", "9"} << "parent";
+    QTest::newRow("other receivables") << QStringList{"其他应收款", "9"} << "parent";
+    QTest::newRow("a company with 计 in its name") << QStringList{"合计通信设备有限公司", "9"} << "data";
+    QTest::newRow("a company named for accounting") << QStringList{"会计师事务所", "9"} << "data";
+}
+
+void TestLedgerImport::rowsThatAreNotCounterparties()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QString, role);
+    const std::vector<ImportRow> rows = rowsOf(tableOf({{"客户名称", "应收余额", "备注"}, row}), ImportKind::Receivable);
+    QCOMPARE(rows.size(), size_t(1));
+    const ImportRow &r = rows[0];
+    const QString found = r.role == ImportRow::Role::Data     ? QStringLiteral("data")
+                          : r.role == ImportRow::Role::Parent ? QStringLiteral("parent")
+                          : r.grandTotal                      ? QStringLiteral("grand total")
+                                                              : QStringLiteral("total");
+    QCOMPARE(found, role);
+    QCOMPARE(r.isSkipped(), role != "data");
+
+    // A code the next row's code extends is a parent account, whatever its name.
+    const std::vector<ImportRow> coded = rowsOf(tableOf({{"科目编码", "客户名称", "应收余额"},
+                                                         {"1122.01", "华东集团", "300"},
+                                                         {"1122.01.01", "华东集团上海公司", "100"},
+                                                         {"1122.01.02", "华东集团苏州公司", "200"},
+                                                         {"1122.1", "甲", "1"},
+                                                         {"1122.10", "乙", "2"}}),
+                                                ImportKind::Receivable);
+    QCOMPARE(coded[0].role, ImportRow::Role::Parent);
+    QCOMPARE(coded[1].role, ImportRow::Role::Data);
+    QCOMPARE(coded[2].role, ImportRow::Role::Data);
+    QCOMPARE(coded[3].role, ImportRow::Role::Data); // 1122.10 is no child of 1122.1
+}
+
+void TestLedgerImport::captionsOfTwoRowHeaders_data()
+{
+    QTest::addColumn<QVariant>("table"); // rows, then the header row
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("mapping");
+    const auto add = [](const char *name, const std::vector<QStringList> &rows, const QStringList &captions, const QString &mapping) {
+        QVariantList list;
+        for (const QStringList &r : rows)
+            list << r;
+        QTest::newRow(name) << QVariant(list) << captions << mapping;
+    };
+    add("periods over sides",
+        {{"客户", "期初余额", "", "本期发生额", "", "期末余额", ""}, {"", "借方", "贷方", "借方", "贷方", "借方", "贷方"}, {"甲", "1", "", "2", "3", "0", ""}},
+        {"客户", "期初余额·借方", "期初余额·贷方", "本期发生额·借方", "本期发生额·贷方", "期末余额·借方", "期末余额·贷方"},
+        "name=A,receivable=F,payable=G");
+    add("closing only, with direction",
+        {{"单位名称", "期末", ""}, {"", "方向", "余额"}, {"甲", "借", "5"}},
+        {"单位名称", "期末·方向", "期末·余额"}, "name=A,balance=C,direction=B");
+    add("a company line above is no group",
+        {{"编制单位：甲公司", "", "单位：元"}, {"客户名称", "期末余额", "方向"}, {"甲", "5", "借"}},
+        {"客户名称", "期末余额", "方向"}, "name=A,balance=B,direction=C");
+    add("bare sides with no balance are the balance",
+        {{"客户名称", "借方", "贷方"}, {"甲", "5", ""}}, {"客户名称", "借方", "贷方"}, "name=A,receivable=B,payable=C");
+    add("bare sides beside a balance are turnover",
+        {{"客户名称", "借方", "贷方", "余额"}, {"甲", "5", "", "5"}}, {"客户名称", "借方", "贷方", "余额"}, "name=A,balance=D");
+}
+
+void TestLedgerImport::captionsOfTwoRowHeaders()
+{
+    QFETCH(QVariant, table);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, mapping);
+    std::vector<QStringList> rows;
+    for (const QVariant &r : table.toList())
+        rows.push_back(r.toStringList());
+    const LedgerHeader::Proposal p = LedgerHeader::propose(tableOf(rows), ImportKind::Receivable);
+    QCOMPARE(p.captions, captions);
+    QCOMPARE(mappingText(p.mapping), mapping);
+    QVERIFY(p.choices.empty());
+}
+
+void TestLedgerImport::hugeCellsCostNothingPerRow()
+{
+    // One enormous text in every cell of 2,000 rows: each row is refused
+    // before the text is read, the proposal reads only a cut of it.
+    const QString huge(1'000'000, u'9');
+    std::vector<QStringList> ledger{{"客户名称", "应收余额", "地址"}};
+    for (int i = 0; i < 2000; ++i)
+        ledger.push_back({huge, huge, huge});
+    const std::vector<ImportRow> rows = rowsOf(tableOf(ledger), ImportKind::Receivable);
+    QCOMPARE(rows.size(), size_t(2000));
+    QVERIFY(rows[0].isSkipped());
+    QVERIFY2(rows[0].problemText().contains("应收不是金额（1000000 个字）"), qPrintable(rows[0].problemText()));
 }
 
 TAVO_TEST_MAIN(TestLedgerImport)

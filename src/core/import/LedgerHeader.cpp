@@ -15,36 +15,45 @@ namespace {
 // Header rows are looked for among the first rows only: a title, the
 // company and period lines and a two-row header fit well inside.
 constexpr int HeaderSearchRows = 30;
+// No caption is longer; a longer cell is cut before it is read, so that a
+// sheet of huge cells costs no more to look at than one of short ones.
+constexpr qsizetype LongestCaption = 120;
 
 // ---------------------------------------------------------------- captions
 
 // The row's texts, an empty cell inside a merged block taking the block's text.
 QStringList rowTexts(const LedgerTable &table, int row, int columns)
 {
+    // Where each cell's text stands: its own cell, or the first of its block.
+    std::vector<std::pair<int, int>> source(size_t(columns), {-1, -1});
+    for (const LedgerTable::Merge &m : table.merges) {
+        if (row < m.row || row >= m.row + m.rowCount)
+            continue;
+        for (int c = std::max(0, m.column); c < std::min(columns, m.column + m.columnCount); ++c)
+            source[size_t(c)] = {m.row, m.column};
+    }
     QStringList texts;
     texts.reserve(columns);
     for (int c = 0; c < columns; ++c) {
-        QString t = table.cell(row, c).simplified();
-        if (t.isEmpty()) {
-            for (const LedgerTable::Merge &m : table.merges) {
-                if (row >= m.row && row < m.row + m.rowCount && c >= m.column && c < m.column + m.columnCount) {
-                    t = table.cell(m.row, m.column).simplified();
-                    break;
-                }
-            }
-        }
+        QString t = table.cell(row, c).left(LongestCaption).simplified();
+        if (t.isEmpty() && source[size_t(c)].first >= 0)
+            t = table.cell(source[size_t(c)].first, source[size_t(c)].second).left(LongestCaption).simplified();
         texts << t;
     }
     return texts;
 }
 
-bool isMergedAcross(const LedgerTable &table, int row, int column)
+// Which cells of the row lie in a block merged across columns.
+std::vector<bool> mergedAcross(const LedgerTable &table, int row, int columns)
 {
-    for (const LedgerTable::Merge &m : table.merges)
-        if (row >= m.row && row < m.row + m.rowCount && column >= m.column && column < m.column + m.columnCount
-            && m.columnCount > 1)
-            return true;
-    return false;
+    std::vector<bool> merged(size_t(columns), false);
+    for (const LedgerTable::Merge &m : table.merges) {
+        if (row < m.row || row >= m.row + m.rowCount || m.columnCount < 2)
+            continue;
+        for (int c = std::max(0, m.column); c < std::min(columns, m.column + m.columnCount); ++c)
+            merged[size_t(c)] = true;
+    }
+    return merged;
 }
 
 bool looksLikeAmount(const QString &text)
@@ -83,10 +92,11 @@ QStringList groupCaptions(const LedgerTable &table, int upper, const QStringList
     if (texts == 0)
         return {};
     // Spread a caption right over empty cells whose lower caption is not empty.
+    const std::vector<bool> merged = mergedAcross(table, upper, columns);
     for (int c = 1; c < columns; ++c) {
         const QString &own = lower[c];
         if (group[c].isEmpty() && !own.isEmpty() && !group[c - 1].isEmpty() && !lower[c - 1].isEmpty()
-            && group[c - 1] != lower[c - 1] && !isMergedAcross(table, upper, c - 1))
+            && group[c - 1] != lower[c - 1] && !merged[size_t(c - 1)])
             group[c] = group[c - 1];
     }
     // It groups when one caption stands over two or more different captions

@@ -115,13 +115,14 @@ struct TotalWord
     bool grand = false;
 };
 
-// A total row names itself in one of its text cells: the word starts the
-// cell ("合计", "小计：") or ends it ("应付账款 小计", "人民币小计",
-// "本页合计（人民币）").
+// A total row names itself in one of its text cells: the word stands alone
+// at the start of the cell ("合计", "小计：", "合计 人民币") or ends it
+// ("应付账款 小计", "人民币小计", "本页合计（人民币）"); a name that only
+// begins with the characters ("合计通信设备有限公司") is a name.
 TotalWord totalWord(const QStringList &cells)
 {
     static const QRegularExpression word(
-        QStringLiteral("^\\s*(本页|本月|本年)?\\s*(合\\s*计|小\\s*计|总\\s*计|共\\s*计|累\\s*计)|(本页|本月|本年)?(合计|小计|总计|共计|累计)(?:数|金额)?\\s*([(（][^)）]{0,20}[)）])?\\s*[:：]?\\s*$"));
+        QStringLiteral("^\\s*(本页|本月|本年)?\\s*(合\\s*计|小\\s*计|总\\s*计|共\\s*计|累\\s*计)(?=$|[\\s:：(（\\[【,，])|(本页|本月|本年)?(合计|小计|总计|共计|累计)(?:数|金额)?\\s*([(（][^)）]{0,20}[)）])?\\s*[:：]?\\s*$"));
     TotalWord found;
     for (const QString &cell : cells) {
         if (cell.size() > 60)
@@ -259,8 +260,24 @@ void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &
         row.columnAmounts.insert(column, f.key == Payable ? -amount.value : amount.value);
 }
 
+// No cell of a field needs more characters than this; a longer one is
+// refused before it is read, so that a hostile file's huge cells cost
+// nothing per row.
+qsizetype longestCell(const ImportField &f)
+{
+    return f.maxLength > 0 ? qsizetype(f.maxLength) * 4 + 64 : 256;
+}
+
 void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &raw, int column)
 {
+    if (raw.size() > longestCell(f)) {
+        problem(row, f.key,
+                f.type == ImportField::Type::Amount ? QStringLiteral("%1不是金额（%2 个字）").arg(f.caption).arg(raw.size())
+                : f.maxLength > 0 ? QStringLiteral("%1超过 %2 个字").arg(f.caption).arg(f.maxLength)
+                                  : QStringLiteral("%1“%2…”无法识别").arg(f.caption, raw.left(20)),
+                true);
+        return;
+    }
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return;
