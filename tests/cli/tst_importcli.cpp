@@ -83,16 +83,19 @@ private slots:
         const QString csv = gbCsv(QStringLiteral("往来明细\r\n客户名称,地址,期末余额,方向\r\n"
                                                  "北方公司,北京路9号,\"1,200.00\",借\r\n"
                                                  "南方（上海）公司,上海路1号,300,贷\r\n"
-                                                 "合计,,\"1,500.00\",\r\n"));
+                                                 "合计,,900.00,借\r\n"));
         const Outcome first = runCli({"import", set, "--kind", "receivable", csv});
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         QVERIFY2(first.out.startsWith("工作表“ledger"), qPrintable(first.out));
         QVERIFY2(first.out.contains("表头在第 2 行。\n"), qPrintable(first.out));
         QVERIFY2(first.out.contains("  名称 ← A 列 客户名称\n"), qPrintable(first.out));
-        QVERIFY2(first.out.contains("新增 1 行（新往来户 1 个），更新 1 行，跳过 0 行。"), qPrintable(first.out));
+        QVERIFY2(first.out.contains("新增 1 行（新往来户 1 个），更新 1 行，跳过 1 行。"), qPrintable(first.out));
+        QVERIFY2(first.out.contains("导入合计与表内合计（第 5 行）相符。"), qPrintable(first.out));
+        QVERIFY2(first.out.contains("第 5 行 合计：跳过，合计行"), qPrintable(first.out));
         // The kept balance of 北方公司 is updated (the direction puts it on the
-        // receivable side, the payable one it had is cleared), not doubled.
-        QCOMPARE(balances(set), (QStringList{"Alpha Ltd|Alpha Road 1|100|", "北方公司|北京路9号|1200|", "东方公司||5|5",
+        // receivable side; the ledger says nothing of its payable side, which
+        // keeps what it had), not doubled.
+        QCOMPARE(balances(set), (QStringList{"Alpha Ltd|Alpha Road 1|100|", "北方公司|北京路9号|1200|12000.5", "东方公司||5|5",
                                              "南方（上海）公司|上海路1号||300"}));
 
         // The same ledger again, spelled in half-width brackets: nothing new.
@@ -136,11 +139,13 @@ private slots:
         QTest::addColumn<QString>("ledger");
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("message");
-        QTest::newRow("dry run") << "名称,应收\n新公司,1\n" << QStringList{"--dry-run"} << "";
-        QTest::newRow("no name column") << "甲,应收\n新公司,1\n" << QStringList{} << "请为“名称”选择一列";
-        QTest::newRow("wrong map") << "名称,应收\n新公司,1\n" << QStringList{"--map", "名称=Z9"} << "找不到列“Z9”";
-        QTest::newRow("sheet beyond") << "名称,应收\n新公司,1\n" << QStringList{"--sheet", "2"} << "只有 1 个工作表";
-        QTest::newRow("missing file") << "" << QStringList{} << "无法读取";
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("dry run") << "名称,应收\n新公司,1\n" << QStringList{"--dry-run"} << "" << 0;
+        QTest::newRow("no name column") << "甲,应收\n新公司,1\n" << QStringList{} << "请为“名称”选择一列" << 1;
+        QTest::newRow("no amount column") << "名称,地址\n新公司,路\n" << QStringList{} << "没有金额列" << 1;
+        QTest::newRow("wrong map") << "名称,应收\n新公司,1\n" << QStringList{"--map", "名称=Z9"} << "找不到列“Z9”" << 2;
+        QTest::newRow("sheet beyond") << "名称,应收\n新公司,1\n" << QStringList{"--sheet", "2"} << "只有 1 个工作表" << 1;
+        QTest::newRow("missing file") << "" << QStringList{} << "无法读取" << 1;
     }
 
     void failuresLeaveTheAccountSetAsItWas()
@@ -148,6 +153,7 @@ private slots:
         QFETCH(QString, ledger);
         QFETCH(QStringList, extra);
         QFETCH(QString, message);
+        QFETCH(int, exitCode);
         const QString set = freshAccountSet();
         const QStringList before = balances(set);
         const QString file = ledger.isEmpty() ? m_dir.filePath("absent.csv") : gbCsv(ledger);
@@ -156,7 +162,7 @@ private slots:
             QCOMPARE(o.exitCode, 0);
             QVERIFY2(o.out.contains("试导入，帐套未改动：新增 1 行"), qPrintable(o.out));
         } else {
-            QCOMPARE(o.exitCode, 1);
+            QCOMPARE(o.exitCode, exitCode);
             QVERIFY2(o.err.contains(message), qPrintable(o.err));
         }
         QCOMPARE(balances(set), before);
