@@ -1,9 +1,14 @@
 // Text tables (.csv, .txt): arbitrary bytes into the reader. A refusal must
 // say why; a table it reads, written back as quoted UTF-8 with the delimiter
 // it found, must read back the same; every cell goes through the amount
-// parser, which must accept or refuse with a message.
+// parser, which must accept or refuse with a message; the header is read and
+// the rows taken as each kind of import takes them, which must keep its
+// promises: captions one per column, a proposed column inside the sheet,
+// every skipped row with a reason, a merged row pointing at an earlier one.
 #include "import/CsvReader.h"
 #include "import/LedgerAmount.h"
+#include "import/LedgerHeader.h"
+#include "import/LedgerRows.h"
 
 #include <QByteArray>
 
@@ -30,6 +35,25 @@ QByteArray quoted(const LedgerTable &table, QChar delimiter)
         text += QLatin1String("\r\n");
     }
     return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+void readAsEveryKind(const LedgerTable &table)
+{
+    for (ImportKind kind : {ImportKind::Receivable, ImportKind::Deposits, ImportKind::Loans}) {
+        const LedgerHeader::Proposal p = LedgerHeader::propose(table, kind);
+        if (p.captions.size() > table.columnCount() || p.headerRow < p.firstHeaderRow)
+            fail("captions or header rows out of the sheet");
+        for (const auto &[key, column] : p.mapping.columns)
+            if (column >= table.columnCount())
+                fail("a proposed column outside the sheet");
+        const std::vector<ImportRow> rows = LedgerRows::read(table, p.headerRow, kind, p.mapping);
+        for (const ImportRow &row : rows) {
+            if (row.isSkipped() && row.problemText().isEmpty())
+                fail("a row skipped without a reason");
+            if (row.isMerged() && row.mergedInto >= row.sourceRow)
+                fail("a row merged into a later one");
+        }
+    }
 }
 
 } // namespace
@@ -59,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (cells > limits.maxCells)
         fail("more cells than the limit");
+    readAsEveryKind(first->table);
 
     // Only UTF-8 decodes to text that UTF-8 writes back unchanged.
     if (first->encoding != CsvReader::Encoding::Utf8)
