@@ -26,13 +26,18 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor ProblemBackground(0xfb, 0xdc, 0xdc); // a cell the import will not take as it is
 const QColor NoteBackground(0xff, 0xf3, 0xc4);    // imported, but worth a look
+const QColor AlarmText(0xb0, 0x00, 0x20);         // a skipped row, a field to settle, totals that differ
 const QString FolderSetting = QStringLiteral("import/folder");
 
 QString amountText(double v)
@@ -51,6 +56,18 @@ std::vector<const ImportField *> shownFields(ImportKind kind, const LedgerFields
         if (m.isMapped(f.key) || (split && (f.key == QLatin1String("receivable") || f.key == QLatin1String("payable"))))
             fields.push_back(&f);
     return fields;
+}
+
+// A label's text in the alarm colour, or (none) in the window's own again.
+void setAlarm(QLabel *label, bool alarm)
+{
+    if (!alarm) {
+        label->setPalette(QPalette());
+        return;
+    }
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, AlarmText);
+    label->setPalette(p);
 }
 
 QString shownValue(const ImportRow &row, const ImportField &f)
@@ -111,20 +128,22 @@ LedgerImportDialog::LedgerImportDialog(ImportKind kind, QWidget *parent, std::fu
     choiceRow->addStretch(1);
     top->addLayout(choiceRow);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    auto *splitter = m_splitter = new QSplitter(Qt::Horizontal, this);
     auto *mappingBox = new QGroupBox(QStringLiteral("列的对应"), splitter);
     auto *mappingLayout = new QVBoxLayout(mappingBox);
     lblMapping = new QLabel(mappingBox);
     lblMapping->setWordWrap(true);
     mappingLayout->addWidget(lblMapping);
-    auto *scroll = new QScrollArea(mappingBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_fieldsBox = new QWidget(scroll);
-    m_fieldsLayout = new QVBoxLayout(m_fieldsBox);
-    m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_fieldsBox);
-    mappingLayout->addWidget(scroll, 1);
+    lblChoices = new QLabel(mappingBox);
+    lblChoices->setObjectName(QStringLiteral("lblChoices"));
+    lblChoices->setWordWrap(true);
+    setAlarm(lblChoices, true);
+    lblChoices->hide();
+    mappingLayout->addWidget(lblChoices);
+    m_fieldsScroll = new QScrollArea(mappingBox);
+    m_fieldsScroll->setWidgetResizable(true);
+    m_fieldsScroll->setFrameShape(QFrame::NoFrame);
+    mappingLayout->addWidget(m_fieldsScroll, 1);
 
     auto *previewBox = new QGroupBox(QStringLiteral("预览"), splitter);
     auto *previewLayout = new QVBoxLayout(previewBox);
@@ -141,7 +160,7 @@ LedgerImportDialog::LedgerImportDialog(ImportKind kind, QWidget *parent, std::fu
     previewLayout->addWidget(lblSummary);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 720});
+    splitter->setSizes({360, 660});
     top->addWidget(splitter, 1);
 
     auto *options = new QHBoxLayout;
@@ -154,6 +173,15 @@ LedgerImportDialog::LedgerImportDialog(ImportKind kind, QWidget *parent, std::fu
     options->addWidget(chkBalances);
     options->addStretch(1);
     top->addLayout(options);
+
+    // The reconciliation stands apart from the report's lines: it is the
+    // first thing to read after an import.
+    lblReconciliation = new QLabel(this);
+    lblReconciliation->setObjectName(QStringLiteral("lblReconciliation"));
+    lblReconciliation->setWordWrap(true);
+    lblReconciliation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblReconciliation->hide();
+    top->addWidget(lblReconciliation);
 
     txtReport = new QPlainTextEdit(this);
     txtReport->setReadOnly(true);
@@ -222,31 +250,56 @@ bool LedgerImportDialog::loadFile(const QString &path)
     m_book = std::move(*book);
     m_path = path;
     txtFile->setText(QDir::toNativeSeparators(path));
-    txtReport->clear();
+    clearReport();
     m_filling = true;
     cboSheet->clear();
     for (const LedgerTable &t : m_book.sheets)
         cboSheet->addItem(t.sheetName.isEmpty() ? QStringLiteral("（无名）") : t.sheetName);
-    // The first sheet with rows; a cover sheet before the ledger is common.
-    int first = 0;
-    while (first + 1 < int(m_book.sheets.size()) && m_book.sheets[size_t(first)].rowCount() < 2)
-        ++first;
-    cboSheet->setCurrentIndex(first);
+    cboSheet->setCurrentIndex(proposedSheet());
     m_filling = false;
-    sheetChanged();
+    proposeFor(std::nullopt);
+    fitMappingPanel();
     cmdImport->setDefault(true);
     return true;
+}
+
+int LedgerImportDialog::proposedSheet() const
+{
+    int sheet = LedgerHeader::proposeSheet(m_book, m_kind);
+    if (sheet < 0 || sheet >= int(m_book.sheets.size()))
+        sheet = 0;
+    // A cover sheet before the ledger is common: a sheet of a row or none is
+    // never proposed while a later one has rows.
+    if (m_book.sheets.empty() || m_book.sheets[size_t(sheet)].rowCount() >= 2)
+        return sheet;
+    for (int s = sheet + 1; s < int(m_book.sheets.size()); ++s)
+        if (m_book.sheets[size_t(s)].rowCount() >= 2)
+            return s;
+    return sheet;
 }
 
 void LedgerImportDialog::kindChanged()
 {
     m_kind = ImportKind(cboKind->currentData().toInt());
+    // A report of the other kind would only mislead now.
+    clearReport();
     buildFieldCombos();
     setOptionTexts();
-    if (table())
-        sheetChanged();
-    else
+    if (table()) {
+        // Every change of kind proposes the sheet for the new kind, also over
+        // a sheet the user chose by hand: the kind is the newer choice, and a
+        // sheet that held the old kind's rows seldom holds the new kind's. A
+        // sheet chosen by hand holds until the next kind or file.
+        m_filling = true;
+        cboSheet->setCurrentIndex(proposedSheet());
+        m_filling = false;
+        proposeFor(std::nullopt);
+    } else {
+        lblMapping->clear();
+        showChoices();
         refreshPreview();
+    }
+    fitMappingPanel();
 }
 
 void LedgerImportDialog::setOptionTexts()
@@ -261,29 +314,9 @@ void LedgerImportDialog::setOptionTexts()
 
 void LedgerImportDialog::sheetChanged()
 {
-    if (m_filling)
+    if (m_filling || !table())
         return;
-    const LedgerTable *t = table();
-    if (!t)
-        return;
-    LedgerMappingStore::Proposal p;
-    if (gDatabase)
-        p = LedgerMappingStore::propose(*gDatabase, m_kind, *t);
-    else {
-        p.headerRow = LedgerFields::proposeHeaderRow(*t, m_kind);
-        p.mapping = LedgerFields::proposeMapping(m_kind, LedgerFields::headerTexts(*t, p.headerRow));
-    }
-    m_filling = true;
-    spnHeaderRow->setRange(1, std::max(1, t->rowCount()));
-    spnHeaderRow->setValue(p.headerRow + 1);
-    m_filling = false;
-    m_headerRow = p.headerRow;
-    m_headers = LedgerFields::headerTexts(*t, m_headerRow);
-    m_mapping = p.mapping;
-    lblMapping->setText(p.remembered ? QStringLiteral("沿用这个帐套上次导入时的对应，请核对。")
-                                     : QStringLiteral("按表头文字推测的对应，请核对；带 * 的必须选。"));
-    fillFieldCombos();
-    refreshPreview();
+    proposeFor(std::nullopt);
 }
 
 void LedgerImportDialog::headerRowChanged()
@@ -293,67 +326,145 @@ void LedgerImportDialog::headerRowChanged()
     proposeFor(spnHeaderRow->value() - 1);
 }
 
-void LedgerImportDialog::proposeFor(int headerRow)
+void LedgerImportDialog::proposeFor(std::optional<int> headerRow)
 {
     const LedgerTable *t = table();
+    if (!t)
+        return;
     LedgerMappingStore::Proposal p;
     if (gDatabase)
-        p = LedgerMappingStore::propose(*gDatabase, m_kind, *t, headerRow);
+        p = headerRow ? LedgerMappingStore::propose(*gDatabase, m_kind, *t, *headerRow)
+                      : LedgerMappingStore::propose(*gDatabase, m_kind, *t);
     else
-        p.mapping = LedgerFields::proposeMapping(m_kind, LedgerFields::headerTexts(*t, headerRow));
-    m_headerRow = headerRow;
-    m_headers = LedgerFields::headerTexts(*t, headerRow);
-    m_mapping = p.mapping;
+        static_cast<LedgerHeader::Proposal &>(p) = headerRow ? LedgerHeader::proposeAt(*t, m_kind, *headerRow)
+                                                             : LedgerHeader::propose(*t, m_kind);
+    m_filling = true;
+    spnHeaderRow->setRange(1, std::max(1, t->rowCount()));
+    spnHeaderRow->setValue(p.headerRow + 1);
+    m_filling = false;
+    m_headerRow = p.headerRow;
+    m_captions = p.captions;
+    m_mapping = p.mapping.columns.empty() ? LedgerFields::emptyMapping(m_kind) : p.mapping;
+    m_choices = p.choices;
+    // What the proposal decided on its own (columns left out, a kept
+    // mapping not used) is said below where it came from.
+    QString text = p.remembered ? QStringLiteral("沿用这个帐套上次导入时的对应，请核对。")
+                                : QStringLiteral("按表头文字推测的对应，请核对；带 * 的必须选。");
+    for (const QString &note : std::as_const(p.notes))
+        text += u'\n' + note;
+    lblMapping->setText(text);
     fillFieldCombos();
+    showChoices();
     refreshPreview();
 }
 
 void LedgerImportDialog::buildFieldCombos()
 {
-    qDeleteAll(cboFields);
+    // The kind's fields are a form of their own, made anew for each kind:
+    // the scroll area deletes the old form with everything in it (labels,
+    // combos, layouts) when it takes the new one. Emptying a layout item by
+    // item instead must not delete a nested layout both as the item's
+    // layout and as the item: they are one object.
+    for (QComboBox *combo : std::as_const(cboFields))
+        combo->disconnect(this);
     cboFields.clear();
-    while (QLayoutItem *item = m_fieldsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    auto *fields = new QWidget;
+    fields->setObjectName(QStringLiteral("fields_") + ImportKinds::key(m_kind));
+    auto *outer = new QVBoxLayout(fields);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     for (const ImportField &f : LedgerFields::forKind(m_kind)) {
-        auto *combo = new QComboBox(m_fieldsBox);
+        auto *combo = new QComboBox(fields);
         combo->setObjectName(QStringLiteral("cbo_") + f.key);
         combo->setMinimumContentsLength(10);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        auto *label = new QLabel(f.required ? f.caption + QStringLiteral(" *") : f.caption, m_fieldsBox);
+        auto *label = new QLabel(f.required ? f.caption + QStringLiteral(" *") : f.caption, fields);
         label->setBuddy(combo);
         form->addRow(label, combo);
         cboFields.insert(f.key, combo);
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, key = f.key] { fieldChanged(key); });
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, key = f.key] {
+            // A caption cut in the box is read whole in its tip.
+            combo->setToolTip(combo->currentData(Qt::ToolTipRole).toString());
+            fieldChanged(key);
+        });
     }
-    m_fieldsLayout->addLayout(form);
-    m_fieldsLayout->addStretch(1);
-    m_mapping = LedgerFields::proposeMapping(m_kind, m_headers);
+    outer->addLayout(form);
+    outer->addStretch(1);
+    m_fieldsScroll->setWidget(fields);
+    m_mapping = LedgerFields::emptyMapping(m_kind);
+    m_choices.clear();
     fillFieldCombos();
 }
 
 void LedgerImportDialog::fillFieldCombos()
 {
+    const LedgerTable *t = table();
+    const int columns = t ? std::max(int(m_captions.size()), t->columnCount()) : 0;
+    // Combined captions run long ("期末余额·借方（本位币）"): a label is cut
+    // in the middle only past some thirty characters, so that both ends,
+    // which tell such columns apart, stay; the whole is its tooltip.
+    const QFontMetrics fm = m_fieldsScroll->fontMetrics();
+    const int widest = fm.horizontalAdvance(QString(30, QChar(0x4E2D)));
+    QStringList labels;
+    QStringList shown;
+    int needed = fm.horizontalAdvance(QStringLiteral("（不导入）"));
+    for (int c = 0; c < columns; ++c) {
+        labels << LedgerHeader::columnLabel(m_captions, c);
+        shown << fm.elidedText(labels.back(), Qt::ElideMiddle, widest);
+        needed = std::max(needed, fm.horizontalAdvance(shown.back()));
+    }
     m_filling = true;
     for (auto it = cboFields.begin(); it != cboFields.end(); ++it) {
         QComboBox *combo = it.value();
         combo->clear();
         combo->addItem(QStringLiteral("（不导入）"), -1);
-        const LedgerTable *t = table();
-        const int columns = t ? std::max(int(m_headers.size()), t->columnCount()) : 0;
         for (int c = 0; c < columns; ++c) {
-            const QString header = m_headers.value(c).simplified();
-            combo->addItem(header.isEmpty() ? QStringLiteral("%1 列").arg(LedgerFields::columnLetters(c))
-                                            : QStringLiteral("%1 列 %2").arg(LedgerFields::columnLetters(c), header.left(24)),
-                           c);
+            combo->addItem(shown[c], c);
+            combo->setItemData(c + 1, labels[c], Qt::ToolTipRole);
         }
         combo->setCurrentIndex(std::max(0, combo->findData(m_mapping.column(it.key()))));
+        combo->setToolTip(combo->currentData(Qt::ToolTipRole).toString());
+        // Wide enough for every label as shown, so that the column chosen
+        // is read whole in the box.
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(needed, fm.height()), combo).width());
     }
     m_filling = false;
+}
+
+void LedgerImportDialog::fitMappingPanel()
+{
+    // The list of columns widens the mapping panel, the preview keeping at
+    // least half the window; the user's own split is never narrowed.
+    if (!m_splitter->isVisible())
+        return;
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    QWidget *fields = m_fieldsScroll->widget();
+    if (total <= 0 || !fields)
+        return;
+    const int chrome = m_splitter->widget(0)->width() - m_fieldsScroll->viewport()->width();
+    const int wanted = fields->minimumSizeHint().width() + std::max(0, chrome)
+                       + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int first = std::min(wanted, total / 2);
+    if (first > sizes.value(0))
+        m_splitter->setSizes({first, total - first});
+}
+
+void LedgerImportDialog::showChoices()
+{
+    QStringList lines;
+    for (const LedgerHeader::Choice &choice : m_choices) {
+        const ImportField *f = LedgerFields::find(m_kind, choice.field);
+        QStringList columns;
+        for (int c : choice.columns)
+            columns << LedgerHeader::columnLabel(m_captions, c);
+        lines << QStringLiteral("“%1”有多列可选：%2，请选择。").arg(f ? f->caption : choice.field, columns.join(u'、'));
+    }
+    lblChoices->setText(lines.join(u'\n'));
+    lblChoices->setVisible(!lines.isEmpty());
 }
 
 void LedgerImportDialog::fieldChanged(const QString &key)
@@ -365,6 +476,15 @@ void LedgerImportDialog::fieldChanged(const QString &key)
     // keys must not take a column from another field on the way. The
     // summary says when two fields share a column.
     m_mapping.assign(key, column);
+    // A column picked settles the field the proposal left open.
+    if (column >= 0) {
+        const auto settled = std::remove_if(m_choices.begin(), m_choices.end(),
+                                            [&key](const LedgerHeader::Choice &c) { return c.field == key; });
+        if (settled != m_choices.end()) {
+            m_choices.erase(settled, m_choices.end());
+            showChoices();
+        }
+    }
     refreshPreview();
 }
 
@@ -439,6 +559,8 @@ void LedgerImportDialog::refreshPreview()
             s += QStringLiteral("预览只列出前 %1 行。").arg(PreviewRows);
         if (const Result<> ok = LedgerImporter::checkMapping(m_kind, m_mapping); !ok)
             s += u'\n' + ok.errorText();
+        if (!m_choices.empty())
+            s += u'\n' + QStringLiteral("还有 %1 项有多列可选，选定之前不能导入（见左侧红字）。").arg(m_choices.size());
         lblSummary->setText(s);
     }
     const bool ready = t && LedgerImporter::checkMapping(m_kind, m_mapping) && gDatabase;
@@ -450,6 +572,12 @@ void LedgerImportDialog::runImport(bool dryRun)
 {
     if (!gDatabase || !table())
         return;
+    if (!m_choices.empty()) {
+        Dialogs::show(this, QStringLiteral("请先在“列的对应”中为下列项目选定一列：\n") + lblChoices->text(), Dialogs::Icon::Warning);
+        if (QComboBox *combo = cboFields.value(m_choices.front().field))
+            combo->setFocus();
+        return;
+    }
     if (Result<> ok = LedgerImporter::checkMapping(m_kind, m_mapping); !ok) {
         Dialogs::show(this, ok.errorText(), Dialogs::Icon::Warning);
         return;
@@ -462,15 +590,39 @@ void LedgerImportDialog::runImport(bool dryRun)
     options.updateBalances = chkBalances->isChecked();
     const Result<ImportReport> report = [&] {
         WaitCursor wait;
-        return LedgerImporter(*gDatabase, m_kind).run(m_rows, m_mapping, options, m_headerRow, m_headers);
+        return LedgerImporter(*gDatabase, m_kind).run(m_rows, m_mapping, options, m_headerRow, m_captions);
     }();
     if (!report) {
         Dialogs::show(this, report.errorText(), Dialogs::Icon::Error);
         return;
     }
-    txtReport->setPlainText(report->text(m_kind));
+    showReport(*report);
     if (dryRun)
         return;
     m_imported = true;
-    Dialogs::show(this, QStringLiteral("导入完成。") + report->summary(m_kind), Dialogs::Icon::Information);
+    // Totals that differ are said in the message too: it is read, the label
+    // behind it may not be.
+    QString done = QStringLiteral("导入完成。") + report->summary(m_kind);
+    if (!report->totalsMatch())
+        done += u'\n' + report->reconciliationText();
+    Dialogs::show(this, done, report->totalsMatch() ? Dialogs::Icon::Information : Dialogs::Icon::Warning);
+}
+
+void LedgerImportDialog::showReport(const ImportReport &report)
+{
+    lblReconciliation->setText(report.reconciliationText());
+    setAlarm(lblReconciliation, !report.totalsMatch());
+    lblReconciliation->show();
+    QString text = report.text(m_kind);
+    for (const QString &note : report.notes)
+        if (!text.contains(note))
+            text += u'\n' + note;
+    txtReport->setPlainText(text);
+}
+
+void LedgerImportDialog::clearReport()
+{
+    lblReconciliation->clear();
+    lblReconciliation->hide();
+    txtReport->clear();
 }

@@ -2,12 +2,14 @@
 
 #include "import/LedgerFields.h"
 #include "import/LedgerFile.h"
+#include "import/LedgerHeader.h"
 #include "import/LedgerRows.h"
 
 #include <QDialog>
 #include <QMap>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -16,16 +18,21 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
-class QVBoxLayout;
+struct ImportReport;
 
 // The import window (导入): a client's ledger (.xlsx, .xls, .csv, .txt) into
 // the open account set. The user chooses the file, the sheet and the header
-// row (proposed), maps columns to fields (proposed from the header texts, or
-// as the last import of the kind into this account set did), looks at the
-// preview with every problem marked, then tries the import (试导入: what it
-// would do, nothing written) or imports, and reads the report below.
+// row (proposed), maps columns to fields (proposed from the header's
+// captions, a two-row header read as one caption per column, or as the last
+// import of the kind into this account set did), settles the fields the
+// proposal left to them, looks at the preview with every problem marked,
+// then tries the import (试导入: what it would do, nothing written) or
+// imports, and reads the report below: the ledger's total row checked
+// against what was taken, then the rows.
 class LedgerImportDialog : public QDialog
 {
     Q_OBJECT
@@ -57,8 +64,10 @@ public:
     QTableWidget *grdPreview = nullptr;
     QLabel *lblSummary = nullptr;
     QLabel *lblMapping = nullptr;
+    QLabel *lblChoices = nullptr;        // the fields the user must settle, in red
     QCheckBox *chkAddresses = nullptr;
     QCheckBox *chkBalances = nullptr;
+    QLabel *lblReconciliation = nullptr; // the total row against the rows taken
     QPlainTextEdit *txtReport = nullptr;
     QPushButton *cmdTry = nullptr;
     QPushButton *cmdImport = nullptr;
@@ -72,9 +81,17 @@ private:
     void fieldChanged(const QString &key);
     void buildFieldCombos();
     void fillFieldCombos();
-    void proposeFor(int headerRow);
+    // The mapping (and its captions, choices and notes) for the sheet shown,
+    // from the header row given, or with the header row proposed as well.
+    void proposeFor(std::optional<int> headerRow);
+    void showChoices();
+    void fitMappingPanel();
+    // The sheet to show for the kind when a file is loaded or the kind changes.
+    int proposedSheet() const;
     void refreshPreview();
     void runImport(bool dryRun);
+    void showReport(const ImportReport &report);
+    void clearReport();
     void setOptionTexts();
     const LedgerTable *table() const;
 
@@ -83,11 +100,12 @@ private:
     LedgerWorkbook m_book;
     QString m_path;
     int m_headerRow = 0;
-    QStringList m_headers;
+    QStringList m_captions; // each column's caption, two header rows combined
     LedgerFields::Mapping m_mapping;
+    std::vector<LedgerHeader::Choice> m_choices; // fields the proposal left to the user, not yet settled
     std::vector<ImportRow> m_rows;
     bool m_imported = false;
     bool m_filling = false; // the combos are being set, not changed by the user
-    QWidget *m_fieldsBox = nullptr;
-    QVBoxLayout *m_fieldsLayout = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QScrollArea *m_fieldsScroll = nullptr; // holds the kind's field form, made anew for each kind
 };
