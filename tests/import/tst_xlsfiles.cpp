@@ -3,15 +3,22 @@
 // saved by LibreOffice in the Excel 97–2003 format (tests/import/fixtures, see
 // the README there), copies of it damaged or made hostile, and files whose
 // names lie about what they are.
+#include "import/CsvReader.h"
 #include "import/LedgerReader.h"
 #include "import/XlsReader.h"
+#include "import/XlsxReader.h"
 #include "TestSupport.h"
 
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,6 +292,97 @@ private slots:
         const Result<LedgerWorkbook> tooMuchText = XlsReader::readFile(path, limits);
         QVERIFY(!tooMuchText.ok());
         QVERIFY2(tooMuchText.errorText().contains(u"工作簿中的文字超过 1 KB"_qs), qPrintable(tooMuchText.errorText()));
+    }
+
+    // Only a regular file is read. A pipe would keep the reader waiting
+    // for a writer, /dev/zero would never end; both, and a folder, are
+    // refused before they are opened, through the door and by each reader.
+    // A link to a file is the file.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString fifo = m_dir.filePath(QStringLiteral("ledger.fifo"));
+        if (!QFile::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::newRow("a pipe") << fifo;
+        QTest::newRow("a device") << u"/dev/zero"_qs;
+        QTest::newRow("a folder") << m_dir.path();
+    }
+
+    void notARegularFile()
+    {
+        QFETCH(QString, path);
+        const QString message = u"“%1”不是普通的文件（而是文件夹、设备或管道等），无法读入。"_qs.arg(QDir::toNativeSeparators(path));
+        const std::vector<std::function<QString()>> readers{
+            [&] { return LedgerReader::readFile(path).errorText(); },
+            [&] { return LedgerReader::readSheetNames(path).errorText(); },
+            [&] { return LedgerReader::readSheet(path, 0).errorText(); },
+            [&] { return XlsReader::readFile(path).errorText(); },
+            [&] { return XlsxReader::readFile(path).errorText(); },
+            [&] { return CsvReader::readFile(path).errorText(); },
+        };
+        for (const auto &read : readers)
+            QCOMPARE(read(), message);
+    }
+
+    void linkToAFile()
+    {
+        const QString link = m_dir.filePath(QStringLiteral("link.xls"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(TestSupport::testData(QStringLiteral("import/fixtures/ledger.xls")), link));
+        const Result<LedgerWorkbook> r = LedgerReader::readFile(link);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(r->sheetNames(), (QStringList{u"往来余额"_qs, u"银行账户"_qs}));
+    }
+
+    // The names first, then one sheet by its place: the same names and cells
+    // as reading every sheet, for each kind of file. A chart sheet holds no
+    // cells and is no sheet to choose.
+    void sheetByPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("xlsx") << u"xlsx"_qs << QStringList{u"封面"_qs, u"应收"_qs};
+        QTest::newRow("xls") << u"xls"_qs << QStringList{u"往来余额"_qs, u"银行账户"_qs};
+        QTest::newRow("text") << u"csv"_qs << QStringList{u"place"_qs};
+    }
+
+    void sheetByPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, names);
+        const QString path = m_dir.filePath(u"place."_qs + kind);
+        QFile::remove(path);
+        if (kind == u"xlsx") {
+            lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+            QVERIFY(wb);
+            workbook_add_chartsheet(wb, "图表");
+            worksheet_write_string(workbook_add_worksheet(wb, "封面"), 0, 0, "往来明细", nullptr);
+            lxw_worksheet *ws = workbook_add_worksheet(wb, "应收");
+            worksheet_write_string(ws, 0, 0, "客户", nullptr);
+            worksheet_write_number(ws, 1, 1, 1234.5, nullptr);
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        } else if (kind == u"xls") {
+            QVERIFY(!write(QStringLiteral("place.xls"), fixture()).isEmpty());
+        } else {
+            QVERIFY(!write(QStringLiteral("place.csv"), "客户,余额\n甲公司,1\n").isEmpty());
+        }
+        const Result<LedgerWorkbook> all = LedgerReader::readFile(path);
+        QVERIFY2(all.ok(), qPrintable(all.errorText()));
+        QCOMPARE(all->sheetNames(), names);
+        const Result<QStringList> read = LedgerReader::readSheetNames(path);
+        QVERIFY2(read.ok(), qPrintable(read.errorText()));
+        QCOMPARE(*read, names);
+        for (int sheet = 0; sheet < names.size(); ++sheet) {
+            const Result<LedgerTable> one = LedgerReader::readSheet(path, sheet);
+            QVERIFY2(one.ok(), qPrintable(one.errorText()));
+            QCOMPARE(one->sheetName, names[sheet]);
+            QVERIFY(!one->rows.empty());
+            QCOMPARE(rowsText(one->rows), rowsText(all->sheets[size_t(sheet)].rows));
+        }
+        const Result<LedgerTable> beyond = LedgerReader::readSheet(path, int(names.size()));
+        QVERIFY(!beyond.ok());
+        QCOMPARE(beyond.errorText(), LedgerFile::noSuchSheet(int(names.size()), names.size()));
     }
 
     void missingFile()

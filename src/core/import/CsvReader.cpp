@@ -39,6 +39,10 @@ public:
 
     bool finish()
     {
+        if (m_state == State::Quoted)
+            return fail(QStringLiteral("文件第 %1 行的引号没有闭合：从这个引号到文件末尾都成了一个单元格，没有读入。"
+                                       "请检查第 %1 行的引号后再试。")
+                            .arg(m_fieldLine));
         if (m_state == State::FieldStart && m_record.isEmpty() && !m_quoted)
             return true;
         return endRecord();
@@ -53,15 +57,23 @@ private:
     {
         const bool afterCr = m_afterCr;
         m_afterCr = false;
-        if (m_state == State::FieldStart)
+        if (m_state == State::FieldStart) {
             m_fieldLine = m_line;
+            m_fieldLines = 1;
+        }
         switch (m_state) {
         case State::Quoted:
-            if (c == u'"')
+            if (c == u'"') {
                 m_state = State::QuoteInQuoted;
-            else
-                return append(c);
-            return true;
+                return true;
+            }
+            // A line break inside the quotes: "\r\n" counts once.
+            if ((c == u'\n' && !afterCr) || c == u'\r') {
+                if (!lineInField())
+                    return false;
+            }
+            m_afterCr = c == u'\r';
+            return append(c);
         case State::QuoteInQuoted:
             if (c == u'"') {
                 m_state = State::Quoted;
@@ -96,10 +108,23 @@ private:
         return append(c);
     }
 
+    // A quote never closed makes the rest of the file one cell: a ledger
+    // that loses its last hundred thousand lines that way must not pass for
+    // one odd row. No real note runs to maxFieldLines lines.
+    bool lineInField()
+    {
+        ++m_line;
+        if (++m_fieldLines > m_limits.maxFieldLines)
+            return fail(QStringLiteral("文件第 %1 行的引号到第 %2 行仍没有闭合（一个单元格最多 %3 行），没有读入。"
+                                       "请检查第 %1 行的引号后再试。")
+                            .arg(m_fieldLine)
+                            .arg(m_line)
+                            .arg(m_limits.maxFieldLines));
+        return true;
+    }
+
     bool append(QChar c)
     {
-        if (c == u'\n')
-            ++m_line;
         if (m_field.size() >= m_limits.maxFieldChars)
             return fail(LedgerFile::tooLongField(m_fieldLine, m_limits.maxFieldChars));
         m_field.append(c);
@@ -150,7 +175,8 @@ private:
     bool m_afterCr = false;
     qint64 m_cells = 0;
     int m_line = 1;
-    int m_fieldLine = 1; // where the field being read begins
+    int m_fieldLine = 1;  // where the field being read begins
+    int m_fieldLines = 1; // the lines it spans so far
     QString m_error;
 };
 
@@ -225,6 +251,20 @@ Result<Text> read(QIODevice &device, qint64 size, const QString &path, const Led
         return Result<Text>::failure(path.isEmpty() ? QStringLiteral("无法读取文本。") : LedgerFile::cannotRead(path));
     };
 
+    // A file that grows while it is read (a program still writing it) is
+    // read no further than a file of the largest size would be.
+    qint64 taken = 0;
+    bool grown = false;
+    auto nextChunk = [&] {
+        if (grown)
+            return QByteArray();
+        const QByteArray chunk = device.read(qMin(ChunkBytes, limits.maxInputBytes - taken + 1));
+        taken += chunk.size();
+        grown = taken > limits.maxInputBytes;
+        return grown ? QByteArray() : chunk;
+    };
+    auto grownTooLarge = [&] { return Result<Text>::failure(LedgerFile::tooLargeFile(taken, limits.maxInputBytes)); };
+
     Text out;
     const QByteArray head = device.peek(4);
     qint64 skip = 0;
@@ -241,12 +281,15 @@ Result<Text> read(QIODevice &device, qint64 size, const QString &path, const Led
         // rest is what Chinese Excel writes by default.
         QStringDecoder utf8(QStringDecoder::Utf8);
         QByteArray chunk;
-        while (!utf8.hasError() && !(chunk = device.read(ChunkBytes)).isEmpty())
+        while (!utf8.hasError() && !(chunk = nextChunk()).isEmpty())
             (void)QString(utf8.decode(chunk));
+        if (grown)
+            return grownTooLarge();
         if (utf8.hasError())
             out.encoding = Encoding::Gb18030;
         if (!device.seek(0))
             return cannotRead();
+        taken = 0;
     }
 
     QStringDecoder decoder;
@@ -260,13 +303,14 @@ Result<Text> read(QIODevice &device, qint64 size, const QString &path, const Led
         return Result<Text>::failure(notUtf8NoGb18030());
     if (skip && device.read(skip).size() != skip)
         return cannotRead();
+    taken = skip;
 
     // The first lines decide the delimiter; then everything goes through the
     // parser a piece at a time.
     QString sample;
     bool atEnd = false;
     while (sample.size() < SampleChars) {
-        const QByteArray chunk = device.read(ChunkBytes);
+        const QByteArray chunk = nextChunk();
         if (chunk.isEmpty()) {
             atEnd = true;
             break;
@@ -279,12 +323,14 @@ Result<Text> read(QIODevice &device, qint64 size, const QString &path, const Led
         return Result<Text>::failure(parser.error());
     sample = QString();
     while (!atEnd) {
-        const QByteArray chunk = device.read(ChunkBytes);
+        const QByteArray chunk = nextChunk();
         if (chunk.isEmpty())
             break;
         if (!parser.feed(QString(decoder.decode(chunk))))
             return Result<Text>::failure(parser.error());
     }
+    if (grown)
+        return grownTooLarge();
     if (auto *file = qobject_cast<QFile *>(&device); file && file->error() != QFileDevice::NoError)
         return cannotRead();
     if (!parser.finish())
@@ -301,6 +347,8 @@ bool canDecodeGb18030()
 
 Result<Text> readFile(const QString &path, const LedgerLimits &limits)
 {
+    if (const Result<> checked = LedgerFile::checkInputFile(path, limits); !checked)
+        return Result<Text>(checked.error());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<Text>::failure(LedgerFile::cannotRead(path));

@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <freexl.h>
 
@@ -97,19 +98,31 @@ QString cellText(const FreeXL_CellValue &value)
     }
 }
 
+// Which sheets a read takes: every sheet, the one at a place, or only the
+// names.
+struct Selection
+{
+    std::optional<int> sheet; // all when none
+    bool cells = true;
+};
+
 QString tooMuchText(qint64 cap)
 {
     return QStringLiteral("Excel 97–2003 工作簿中的文字超过 %1，不像正常的工作簿，没有读入。")
         .arg(LedgerFile::sizeText(cap));
 }
 
-// The workbook as freexl gives it, in this process.
-Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &limits)
+// The workbook as freexl gives it, in this process. The cells of the string
+// table's entries are one text each, however many cells show it.
+Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &limits, Selection selection)
 {
     using R = Result<LedgerWorkbook>;
     const QByteArray nativePath = QFile::encodeName(path);
     Handle xls;
-    const int opened = freexl_open(nativePath.constData(), xls.out());
+    // The names are in the workbook's header records, which the short parse
+    // reads.
+    const int opened = selection.cells ? freexl_open(nativePath.constData(), xls.out())
+                                       : freexl_open_info(nativePath.constData(), xls.out());
     if (opened != FREEXL_OK) {
         // Past the password mark the records of an encrypted workbook are
         // noise, which the full parse may stumble over; the short parse
@@ -140,17 +153,27 @@ Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &l
     if (sheetCount > 0xFFFF)
         return R::failure(notAWorkbook(path));
 
+    if (selection.sheet && (*selection.sheet < 0 || unsigned(*selection.sheet) >= sheetCount))
+        return R::failure(LedgerFile::noSuchSheet(*selection.sheet, sheetCount));
+
     LedgerWorkbook out;
     qint64 cells = 0;
-    // The text of all cells together: a short text shared by many cells
-    // (one string table entry) must not grow without end.
+    // The text of all cells together. A text of the string table is made
+    // once and shared by the cells that show it, and counted once.
     qint64 textBytes = 0;
+    QHash<const char *, QString> sharedTexts;
     for (unsigned int index = 0; index < sheetCount; ++index) {
+        if (selection.sheet && index != unsigned(*selection.sheet))
+            continue;
         const auto sheet = static_cast<unsigned short>(index);
         LedgerTable table;
         const char *name = nullptr;
         if (freexl_get_worksheet_name(xls.get(), sheet, &name) == FREEXL_OK && name)
             table.sheetName = QString::fromUtf8(name);
+        if (!selection.cells) {
+            out.sheets.push_back(std::move(table));
+            continue;
+        }
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_select_active_worksheet(xls.get(), sheet) != FREEXL_OK
@@ -175,14 +198,21 @@ Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &l
                 FreeXL_CellValue value{};
                 if (freexl_get_cell_value(xls.get(), row, column, &value) != FREEXL_OK)
                     return R::failure(brokenSheet(table.sheetName));
-                const QString text = cellText(value);
+                const bool shared = value.type == FREEXL_CELL_SST_TEXT && value.value.text_value;
+                const auto known = shared ? sharedTexts.constFind(value.value.text_value) : sharedTexts.constEnd();
+                const bool made = known == sharedTexts.constEnd();
+                const QString text = made ? cellText(value) : *known;
                 if (text.isEmpty())
                     continue;
                 if (text.size() > limits.maxFieldChars)
                     return R::failure(LedgerFile::tooLongField(int(row) + 1, limits.maxFieldChars));
-                textBytes += text.size() * qint64(sizeof(QChar));
-                if (textBytes > limits.maxPartBytes)
-                    return R::failure(tooMuchText(limits.maxPartBytes));
+                if (made) {
+                    textBytes += text.size() * qint64(sizeof(QChar));
+                    if (textBytes > limits.maxPartBytes)
+                        return R::failure(tooMuchText(limits.maxPartBytes));
+                    if (shared)
+                        sharedTexts.insert(value.value.text_value, text);
+                }
                 // Ragged: a row holds cells up to its last one with a value.
                 if (line.size() < column)
                     line.resize(column);
@@ -201,6 +231,9 @@ Result<LedgerWorkbook> readWithFreexl(const QString &path, const LedgerLimits &l
 
 #ifndef Q_OS_WIN
 
+// The workbook through the pipe: every text once, then the rows as places
+// in that list (0 for an empty cell). A text that many cells share in the
+// child arrives as one text they share, not a copy for each.
 QByteArray serialize(const Result<LedgerWorkbook> &result)
 {
     QByteArray bytes;
@@ -210,11 +243,26 @@ QByteArray serialize(const Result<LedgerWorkbook> &result)
         out << result.errorText() << qint32(result.errorCode());
         return bytes;
     }
-    out << quint32(result->sheets.size());
+    QHash<const QChar *, quint32> places;
+    QStringList texts;
+    for (const LedgerTable &sheet : result->sheets) {
+        for (const QStringList &row : sheet.rows) {
+            for (const QString &cell : row) {
+                if (!cell.isEmpty() && !places.contains(cell.constData())) {
+                    texts << cell;
+                    places.insert(cell.constData(), quint32(texts.size()));
+                }
+            }
+        }
+    }
+    out << texts << quint32(result->sheets.size());
     for (const LedgerTable &sheet : result->sheets) {
         out << sheet.sheetName << quint32(sheet.rows.size());
-        for (const QStringList &row : sheet.rows)
-            out << row;
+        for (const QStringList &row : sheet.rows) {
+            out << quint32(row.size());
+            for (const QString &cell : row)
+                out << (cell.isEmpty() ? quint32(0) : places.value(cell.constData()));
+        }
     }
     return bytes;
 }
@@ -233,6 +281,16 @@ std::optional<Result<LedgerWorkbook>> deserialize(const QByteArray &bytes)
             return std::nullopt;
         return R::failure(text, code);
     }
+    // Counts are read one item at a time, never reserved: a stream cut short
+    // claims no memory for what it does not hold.
+    quint32 count = 0;
+    in >> count;
+    QStringList texts;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString text;
+        in >> text;
+        texts.append(text);
+    }
     LedgerWorkbook out;
     quint32 sheets = 0;
     in >> sheets;
@@ -241,8 +299,16 @@ std::optional<Result<LedgerWorkbook>> deserialize(const QByteArray &bytes)
         quint32 rows = 0;
         in >> table.sheetName >> rows;
         for (quint32 r = 0; r < rows && in.status() == QDataStream::Ok; ++r) {
+            quint32 cells = 0;
+            in >> cells;
             QStringList row;
-            in >> row;
+            for (quint32 c = 0; c < cells && in.status() == QDataStream::Ok; ++c) {
+                quint32 place = 0;
+                in >> place;
+                if (place > quint32(texts.size()))
+                    return std::nullopt;
+                row.append(place ? texts[qsizetype(place) - 1] : QString());
+            }
             table.rows.push_back(std::move(row));
         }
         out.sheets.push_back(std::move(table));
@@ -268,20 +334,14 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 #endif
 
-} // namespace
-
-Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
+// The read, in a child process where there is fork().
+Result<LedgerWorkbook> read(const QString &path, const LedgerLimits &limits, Selection selection)
 {
     using R = Result<LedgerWorkbook>;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return R::failure(LedgerFile::cannotRead(path));
-        if (file.size() > limits.maxInputBytes)
-            return R::failure(LedgerFile::tooLargeFile(file.size(), limits.maxInputBytes));
-    }
+    if (const Result<> checked = LedgerFile::checkInputFile(path, limits); !checked)
+        return R(checked.error());
 #ifdef Q_OS_WIN
-    return readWithFreexl(path, limits);
+    return readWithFreexl(path, limits, selection);
 #else
     // freexl trusts the lengths and offsets a file gives: a damaged or
     // hostile .xls can make it free memory it never allocated or read past
@@ -312,7 +372,7 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
         // seconds; after two minutes the child is stopped and the file
         // refused like a damaged one.
         ::alarm(120);
-        const bool written = writeAll(fds[1], serialize(readWithFreexl(path, limits)));
+        const bool written = writeAll(fds[1], serialize(readWithFreexl(path, limits, selection)));
         // No exit handlers: they belong to the parent.
         ::_exit(written ? 0 : 1);
     }
@@ -349,6 +409,31 @@ Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
         return R::failure(notAWorkbook(path));
     return std::move(*result);
 #endif
+}
+
+} // namespace
+
+Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
+{
+    return read(path, limits, {});
+}
+
+Result<QStringList> readSheetNames(const QString &path, const LedgerLimits &limits)
+{
+    const Result<LedgerWorkbook> book = read(path, limits, Selection{std::nullopt, false});
+    if (!book)
+        return Result<QStringList>(book.error());
+    return book->sheetNames();
+}
+
+Result<LedgerTable> readSheet(const QString &path, int sheet, const LedgerLimits &limits)
+{
+    Result<LedgerWorkbook> book = read(path, limits, Selection{sheet, true});
+    if (!book)
+        return Result<LedgerTable>(book.error());
+    if (book->sheets.size() != 1)
+        return Result<LedgerTable>::failure(notAWorkbook(path));
+    return std::move(book->sheets.front());
 }
 
 } // namespace XlsReader

@@ -3,6 +3,7 @@
 #include "import/LedgerFile.h"
 
 #include <QString>
+#include <QStringList>
 
 // Workbooks saved by Excel 97 to 2003 (.xls, the binary format), read with
 // libfreexl: every worksheet's cells as text, as the .xlsx reader gives them.
@@ -11,7 +12,9 @@
 // loses the time — and clock times as hh:mm:ss. freexl does not hand on
 // booleans and error values: those cells come out empty. Nor does it tell
 // merged blocks, so the sheets list none; the value of a merged block still
-// stands in its first cell. Formulas give their stored result.
+// stands in its first cell. Formulas give their stored result. Nor does it
+// hand on number formats other than dates and times: a rate shown as 3.45%
+// comes out as the number it holds, 0.0345.
 //
 // freexl parses the whole file when it opens it and trusts the lengths and
 // offsets the records give: a damaged or hostile file can make it read past
@@ -22,5 +25,10 @@
 namespace XlsReader {
 
 Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits = {});
+
+// The names of the sheets (from the workbook's header records, without the
+// cells), and one sheet by its place among them, its cells alone read.
+Result<QStringList> readSheetNames(const QString &path, const LedgerLimits &limits = {});
+Result<LedgerTable> readSheet(const QString &path, int sheet, const LedgerLimits &limits = {});
 
 } // namespace XlsReader

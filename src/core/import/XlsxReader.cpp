@@ -4,16 +4,37 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <unzip.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace XlsxReader {
 
 namespace {
+
+// Far beyond any workbook Excel writes; a file past them is built to make
+// the reader hold or do much for nothing.
+constexpr int MaxZipEntries = 100'000;
+constexpr int MaxSheets = 10'000;
+constexpr int MaxRelations = 65'536; // of the kinds the reader needs, in one part
+constexpr int MaxCellFormats = 65'536; // Excel allows 64,000
+
+// What one tag may hold. QXmlStreamReader compares every attribute of a tag
+// with every other and looks each prefix up through all namespace
+// declarations in scope, so both are kept small; a tag of Excel's has a
+// dozen attributes, a part a dozen namespaces. Attribute values (a
+// selection of many ranges can be long) count against the run limit.
+constexpr int MaxAttributes = 128;
+constexpr int MaxNamespacesInScope = 64;
+constexpr int MaxDepth = 64;
+constexpr qint64 MaxTagBytes = 16 * 1024; // a tag without its attribute values
+constexpr qint64 MaxDeclarationBytes = 1024;
 
 const QString NotAWorkbook = QStringLiteral("文件不是有效的 Excel 工作簿（.xlsx）。");
 
@@ -33,44 +54,520 @@ QString tooLargePart(const QString &part, qint64 cap)
         .arg(part, LedgerFile::sizeText(cap));
 }
 
+QString readTwice(const QString &part)
+{
+    return QStringLiteral("Excel 工作簿中的 %1 被引用了不止一次（如两个工作表指向同一部分），不像正常的工作簿，没有读入。")
+        .arg(part);
+}
+
+QString unreasonableXml(const QString &part)
+{
+    return QStringLiteral("Excel 工作簿中的 %1 的 XML 结构不合常理（文档类型声明、过深的嵌套、过多的属性或不是 UTF-8 编码），"
+                          "不像 Excel 保存的工作簿，没有读入。")
+        .arg(part);
+}
+
+QString tooLongRun(const QString &part, qint64 bytes)
+{
+    return QStringLiteral("Excel 工作簿中的 %1 有一段连续的内容超过 %2，不像正常的工作簿，没有读入。")
+        .arg(part, LedgerFile::sizeText(bytes));
+}
+
+QString tooMuchText(qint64 cap)
+{
+    return QStringLiteral("Excel 工作簿中的文字超过 %1，不像正常的工作簿，没有读入。").arg(LedgerFile::sizeText(cap));
+}
+
+QString tooMany(const QString &what, int cap)
+{
+    return QStringLiteral("Excel 工作簿中的%1超过 %2 个，不像正常的工作簿，没有读入。").arg(what).arg(cap);
+}
+
+// The longest run of text, comment or attribute value the guard lets
+// through: a cell of maxFieldChars characters written with entities
+// ("&amp;" is five bytes for one character), and room besides.
+qint64 maxRunBytes(const LedgerLimits &limits)
+{
+    return 8 * limits.maxFieldChars + 64 * 1024;
+}
+
+// Watches a part's bytes on their way to the XML parser: a lexer that knows
+// just enough XML to bound what the parser holds or does for one token.
+// QXmlStreamReader keeps a whole text, comment or tag in memory, and it
+// would expand the entities a document type declares; no workbook part has
+// one. Parts are UTF-8 (a NUL byte or another declared encoding is
+// refused), which keeps the markup characters single bytes.
+class XmlGuard
+{
+public:
+    enum class Fault { None, LongRun, Unreasonable };
+
+    explicit XmlGuard(qint64 maxRun) : m_maxRun(maxRun) {}
+
+    Fault feed(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size && m_fault == Fault::None; ++i)
+            take(data[i]);
+        return m_fault;
+    }
+
+private:
+    enum class State { Text, Open, Bang, Comment, CData, Instruction, StartTag, Value, EndTag };
+
+    void take(char c)
+    {
+        if (c == '\0')
+            return fail(Fault::Unreasonable);
+        switch (m_state) {
+        case State::Text:
+            if (c == '<') {
+                m_state = State::Open;
+                m_run = 0;
+                return;
+            }
+            return grow();
+        case State::Open: return open(c);
+        case State::Bang: return bang(c);
+        case State::Comment: return until(c, "-->");
+        case State::CData: return until(c, "]]>");
+        case State::Instruction: return instruction(c);
+        case State::StartTag: return startTag(c);
+        case State::Value:
+            if (c == m_quote) {
+                m_state = State::StartTag;
+                m_nameEnded = true;
+                return;
+            }
+            return grow();
+        case State::EndTag:
+            if (c == '>')
+                return endElement();
+            return tagByte();
+        }
+    }
+
+    void open(char c)
+    {
+        const bool first = !m_markupSeen;
+        m_markupSeen = true;
+        m_tail.clear();
+        m_tagBytes = 1;
+        switch (c) {
+        case '!':
+            m_state = State::Bang;
+            m_bang.clear();
+            return;
+        case '?':
+            m_state = State::Instruction;
+            m_declaration = first;
+            m_text.clear();
+            return;
+        case '/': m_state = State::EndTag; return;
+        default:
+            m_state = State::StartTag;
+            m_attributes = 0;
+            m_tagNamespaces = 0;
+            m_name.clear();
+            m_nameEnded = false;
+            m_lastSlash = false;
+            return;
+        }
+    }
+
+    // "<!--" opens a comment, "<![CDATA[" a CDATA section; "<!DOCTYPE"
+    // (with its entities) is refused.
+    void bang(char c)
+    {
+        static const QByteArray comment("--");
+        static const QByteArray cdata("[CDATA[");
+        m_bang.append(c);
+        if (m_bang == comment)
+            m_state = State::Comment;
+        else if (m_bang == cdata)
+            m_state = State::CData;
+        else if (!comment.startsWith(m_bang) && !cdata.startsWith(m_bang))
+            fail(Fault::Unreasonable);
+    }
+
+    void until(char c, const char *end)
+    {
+        m_tail.append(c);
+        if (m_tail.size() > 3)
+            m_tail.remove(0, 1);
+        if (m_tail == end) {
+            m_state = State::Text;
+            m_run = 0;
+            return;
+        }
+        grow();
+    }
+
+    // The XML declaration, the first markup of a part, may name an
+    // encoding; anything but UTF-8 is refused.
+    void instruction(char c)
+    {
+        if (m_declaration) {
+            m_text.append(c);
+            if (m_text.size() > MaxDeclarationBytes)
+                return fail(Fault::Unreasonable);
+        }
+        m_tail.append(c);
+        if (m_tail.size() > 2)
+            m_tail.remove(0, 1);
+        if (m_tail != "?>")
+            return grow();
+        m_state = State::Text;
+        m_run = 0;
+        if (m_declaration && !declaresUtf8(m_text))
+            fail(Fault::Unreasonable);
+    }
+
+    static bool declaresUtf8(const QByteArray &declaration)
+    {
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at < 0)
+            return true;
+        qsizetype open = at;
+        while (open < declaration.size() && declaration[open] != '"' && declaration[open] != '\'')
+            ++open;
+        if (open == declaration.size())
+            return false;
+        const qsizetype close = declaration.indexOf(declaration[open], open + 1);
+        if (close < 0)
+            return false;
+        const QByteArray name = declaration.mid(open + 1, close - open - 1).trimmed().toLower();
+        return name == "utf-8" || name == "utf8";
+    }
+
+    void startTag(char c)
+    {
+        switch (c) {
+        case '"':
+        case '\'':
+            m_quote = c;
+            m_state = State::Value;
+            m_lastSlash = false;
+            if (++m_attributes > MaxAttributes)
+                return fail(Fault::Unreasonable);
+            if (m_name.startsWith("xmlns"))
+                ++m_tagNamespaces;
+            return;
+        case '>': return m_lastSlash ? emptyElement() : startElement();
+        case '/':
+            m_lastSlash = true;
+            m_nameEnded = true;
+            return tagByte();
+        case '=':
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+            m_nameEnded = true;
+            if (c == '=')
+                m_lastSlash = false;
+            return tagByte();
+        default:
+            m_lastSlash = false;
+            if (m_nameEnded) {
+                m_name.clear();
+                m_nameEnded = false;
+            }
+            if (m_name.size() < 5)
+                m_name.append(c);
+            return tagByte();
+        }
+    }
+
+    void startElement()
+    {
+        if (m_scopes.size() >= MaxDepth || m_inScope + m_tagNamespaces > MaxNamespacesInScope)
+            return fail(Fault::Unreasonable);
+        m_scopes.push_back(m_tagNamespaces);
+        m_inScope += m_tagNamespaces;
+        toText();
+    }
+
+    void emptyElement()
+    {
+        if (m_inScope + m_tagNamespaces > MaxNamespacesInScope)
+            return fail(Fault::Unreasonable);
+        toText();
+    }
+
+    void endElement()
+    {
+        if (!m_scopes.empty()) {
+            m_inScope -= m_scopes.back();
+            m_scopes.pop_back();
+        }
+        toText();
+    }
+
+    void toText()
+    {
+        m_state = State::Text;
+        m_run = 0;
+    }
+
+    void tagByte()
+    {
+        if (++m_tagBytes > MaxTagBytes)
+            fail(Fault::Unreasonable);
+    }
+
+    void grow()
+    {
+        if (++m_run > m_maxRun)
+            fail(Fault::LongRun);
+    }
+
+    void fail(Fault fault) { m_fault = fault; }
+
+    const qint64 m_maxRun;
+    Fault m_fault = Fault::None;
+    State m_state = State::Text;
+    qint64 m_run = 0;      // bytes of the text, comment or tag's values being read
+    qint64 m_tagBytes = 0; // bytes of the tag being read, without its values
+    bool m_markupSeen = false;
+    bool m_declaration = false;
+    QByteArray m_text; // the XML declaration
+    QByteArray m_bang;
+    QByteArray m_tail;
+    QByteArray m_name; // the first bytes of the attribute name being read
+    bool m_nameEnded = false;
+    bool m_lastSlash = false;
+    char m_quote = '"';
+    int m_attributes = 0;
+    int m_tagNamespaces = 0;
+    int m_inScope = 0;
+    std::vector<int> m_scopes; // namespaces declared by each open element
+};
+
+// One part of the zip as the XML parser reads it: unpacked a piece at a
+// time, counted against the part's cap and the read's, and watched by an
+// XmlGuard. A fault ends the stream (the parser then sees the document end
+// too soon); the caller asks the device first.
+class PartDevice : public QIODevice
+{
+public:
+    enum class Fault { None, Broken, TooLarge, TooMuchUnpacked, LongRun, Unreasonable };
+
+    PartDevice(unzFile zip, QString part, const LedgerLimits &limits, qint64 &unpacked)
+        : m_zip(zip), m_part(std::move(part)), m_limits(limits), m_unpacked(unpacked), m_guard(maxRunBytes(limits))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    ~PartDevice() override
+    {
+        if (!m_ended)
+            unzCloseCurrentFile(m_zip);
+    }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended || m_fault != Fault::None; }
+
+    Fault fault() const { return m_fault; }
+
+    QString faultText() const
+    {
+        switch (m_fault) {
+        case Fault::None: return {};
+        case Fault::Broken: return broken(m_part);
+        case Fault::TooLarge: return tooLargePart(m_part, m_limits.maxPartBytes);
+        case Fault::TooMuchUnpacked: return LedgerFile::tooMuchUnpacked(m_limits.maxUnpackedBytes);
+        case Fault::LongRun: return tooLongRun(m_part, maxRunBytes(m_limits));
+        case Fault::Unreasonable: return unreasonableXml(m_part);
+        }
+        return {};
+    }
+
+    // What the parser left unread, read through, so that the zip's checksum
+    // of the part is checked: a part is whole or refused.
+    bool drain()
+    {
+        char buffer[16 * 1024];
+        while (!atEnd()) {
+            if (readData(buffer, sizeof buffer) < 0)
+                break;
+        }
+        return m_fault == Fault::None;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (m_fault != Fault::None)
+            return -1;
+        if (m_ended)
+            return 0;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin<qint64>(max, 1 << 20)));
+        if (n < 0)
+            return fail(Fault::Broken);
+        if (n == 0) {
+            m_ended = true;
+            // Closing checks the checksum of what was read.
+            if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+                return fail(Fault::Broken);
+            return 0;
+        }
+        m_partBytes += n;
+        m_unpacked += n;
+        if (m_partBytes > m_limits.maxPartBytes)
+            return fail(Fault::TooLarge);
+        if (m_unpacked > m_limits.maxUnpackedBytes)
+            return fail(Fault::TooMuchUnpacked);
+        switch (m_guard.feed(data, n)) {
+        case XmlGuard::Fault::None: return n;
+        case XmlGuard::Fault::LongRun: return fail(Fault::LongRun);
+        case XmlGuard::Fault::Unreasonable: return fail(Fault::Unreasonable);
+        }
+        return n;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 fail(Fault fault)
+    {
+        m_fault = fault;
+        return -1;
+    }
+
+    unzFile m_zip;
+    QString m_part;
+    const LedgerLimits &m_limits;
+    qint64 &m_unpacked;
+    XmlGuard m_guard;
+    qint64 m_partBytes = 0;
+    bool m_ended = false;
+    Fault m_fault = Fault::None;
+};
+
 struct ZipCloser
 {
     void operator()(void *zip) const { unzClose(zip); }
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
+using Part = std::unique_ptr<PartDevice>;
 
-// One part, unpacked; the size the zip claims is checked before unpacking
-// and the bytes while unpacking, so that a part that inflates without end
-// stops at the cap. A missing part is an empty array when optional.
-Result<QByteArray> readPart(unzFile zip, const QString &name, qint64 cap, bool optional = false)
+// The zip of one read: its directory, looked up by name (as Office does,
+// without regard to case), the parts already read and the bytes unpacked.
+class Package
 {
-    if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK) {
-        if (optional)
-            return QByteArray();
-        return Result<QByteArray>::failure(broken(name));
-    }
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return Result<QByteArray>::failure(broken(name));
-    if (qint64(info.uncompressed_size) > cap || info.uncompressed_size > quint64(cap))
-        return Result<QByteArray>::failure(tooLargePart(name, cap));
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return Result<QByteArray>::failure(broken(name));
-    QByteArray out;
-    out.reserve(qsizetype(info.uncompressed_size));
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    int n;
-    while ((n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0) {
-        if (out.size() + n > cap) {
-            unzCloseCurrentFile(zip);
-            return Result<QByteArray>::failure(tooLargePart(name, cap));
+public:
+    explicit Package(const LedgerLimits &limits) : m_limits(limits) {}
+
+    Result<> open(const QString &path)
+    {
+        m_zip.reset(unzOpen64(QFile::encodeName(path).constData()));
+        if (!m_zip)
+            return Result<>::failure(NotAWorkbook);
+        // One pass over the directory: unzLocateFile would walk it again
+        // for every part.
+        int status = unzGoToFirstFile(m_zip.get());
+        int entries = 0;
+        while (status == UNZ_OK) {
+            if (++entries > MaxZipEntries)
+                return Result<>::failure(tooMany(QStringLiteral("部分"), MaxZipEntries));
+            unz_file_info64 info{};
+            char name[1024];
+            unz64_file_pos pos{};
+            if (unzGetCurrentFileInfo64(m_zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(m_zip.get(), &pos) != UNZ_OK)
+                return Result<>::failure(NotAWorkbook);
+            // Longer names are none the workbook refers to.
+            if (info.size_filename < sizeof name) {
+                const QByteArray key = QByteArray(name, qsizetype(info.size_filename)).toLower();
+                if (!m_entries.contains(key))
+                    m_entries.insert(key, pos);
+            }
+            status = unzGoToNextFile(m_zip.get());
         }
-        out.append(buffer.constData(), n);
+        if (status != UNZ_END_OF_LIST_OF_FILE)
+            return Result<>::failure(NotAWorkbook);
+        return {};
     }
-    // Closing checks the checksum of what was read.
-    if (unzCloseCurrentFile(zip) != UNZ_OK || n < 0)
-        return Result<QByteArray>::failure(broken(name));
-    return out;
+
+    bool has(const QString &part) const { return m_entries.contains(key(part)); }
+
+    // Whether the parts, at the sizes the zip claims for them, fit in what
+    // the read may still unpack: a workbook of many large sheets is refused
+    // before the first is unpacked, not after the cap is reached.
+    bool claimsFit(const QStringList &parts)
+    {
+        quint64 claimed = 0;
+        for (const QString &part : parts) {
+            const auto found = m_entries.constFind(key(part));
+            if (found == m_entries.constEnd())
+                continue;
+            unz64_file_pos pos = *found;
+            unz_file_info64 info{};
+            if (unzGoToFilePos64(m_zip.get(), &pos) != UNZ_OK
+                || unzGetCurrentFileInfo64(m_zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                continue;
+            claimed += qMin(info.uncompressed_size, quint64(m_limits.maxUnpackedBytes) + 1);
+        }
+        return claimed <= quint64(qMax<qint64>(0, m_limits.maxUnpackedBytes - m_unpacked));
+    }
+
+    // The part, opened for streaming; no part (and no failure) when an
+    // optional one is missing.
+    Result<Part> openPart(const QString &part, bool optional = false)
+    {
+        const auto found = m_entries.constFind(key(part));
+        if (found == m_entries.constEnd()) {
+            if (optional)
+                return Part();
+            return Result<Part>::failure(broken(part));
+        }
+        unz64_file_pos pos = *found;
+        unz_file_info64 info{};
+        if (unzGoToFilePos64(m_zip.get(), &pos) != UNZ_OK
+            || unzGetCurrentFileInfo64(m_zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Result<Part>::failure(broken(part));
+        // The size the zip claims settles the plain cases before anything is
+        // unpacked; the stream is counted all the same.
+        if (info.uncompressed_size > quint64(m_limits.maxPartBytes))
+            return Result<Part>::failure(tooLargePart(part, m_limits.maxPartBytes));
+        if (info.uncompressed_size > quint64(qMax<qint64>(0, m_limits.maxUnpackedBytes - m_unpacked)))
+            return Result<Part>::failure(LedgerFile::tooMuchUnpacked(m_limits.maxUnpackedBytes));
+        if (unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
+            return Result<Part>::failure(broken(part));
+        // Two names (or two directory entries) for the same bytes are one
+        // part: read once, or a small file could stand for any number of
+        // large ones.
+        const quint64 data = unzGetCurrentFileZStreamPos64(m_zip.get());
+        if (m_read.contains(data)) {
+            unzCloseCurrentFile(m_zip.get());
+            return Result<Part>::failure(readTwice(part));
+        }
+        m_read.insert(data);
+        return std::make_unique<PartDevice>(m_zip.get(), part, m_limits, m_unpacked);
+    }
+
+private:
+    static QByteArray key(const QString &part) { return part.toUtf8().toLower(); }
+
+    const LedgerLimits &m_limits;
+    Zip m_zip;
+    QHash<QByteArray, unz64_file_pos> m_entries;
+    QSet<quint64> m_read;
+    qint64 m_unpacked = 0;
+};
+
+// How a part's reading ended, when its loop ran to the end: the device's
+// fault first (it ends the stream, which the parser takes for bad XML),
+// then the XML, then the rest of the part and its checksum.
+Result<> outcome(PartDevice &device, const QXmlStreamReader &xml, const QString &part)
+{
+    if (device.fault() != PartDevice::Fault::None)
+        return Result<>::failure(device.faultText());
+    if (xml.hasError())
+        return Result<>::failure(brokenXml(part, xml));
+    if (!device.drain())
+        return Result<>::failure(device.faultText());
+    return {};
 }
 
 // A relationship target, made a path inside the zip: relative to the folder
@@ -94,68 +591,122 @@ struct Relation
     QString target;
 };
 
-Result<QHash<QString, Relation>> readRelations(const QByteArray &bytes, const QString &part,
-                                               const QString &folder)
+// The relationships of the kinds wanted, by id; a missing part has none.
+Result<QHash<QString, Relation>> readRelations(Package &package, const QString &part, const QString &folder,
+                                               const QStringList &kinds, bool optional)
 {
+    using R = Result<QHash<QString, Relation>>;
+    Result<Part> device = package.openPart(part, optional);
+    if (!device)
+        return R(device.error());
     QHash<QString, Relation> out;
-    if (bytes.isEmpty())
+    if (!*device)
         return out;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(device->get());
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
         const auto a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) == u"External")
             continue;
-        const QString type = a.value(QLatin1String("Type")).toString();
+        const QStringView type = a.value(QLatin1String("Type"));
+        const QStringView kind = type.mid(type.lastIndexOf(u'/') + 1);
+        if (!kinds.contains(kind))
+            continue;
+        if (out.size() >= MaxRelations)
+            return R::failure(tooMany(QStringLiteral("关系"), MaxRelations));
         out.insert(a.value(QLatin1String("Id")).toString(),
-                   Relation{type.mid(type.lastIndexOf(u'/') + 1), resolve(folder, a.value(QLatin1String("Target")).toString())});
+                   Relation{kind.toString(), resolve(folder, a.value(QLatin1String("Target")).toString())});
     }
-    if (xml.hasError())
-        return Result<QHash<QString, Relation>>::failure(brokenXml(part, xml));
+    if (const Result<> done = outcome(**device, xml, part); !done)
+        return R(done.error());
     return out;
 }
 
+// The text of the element the reader stands on, the text of its children
+// included; stops adding once the text passes maxChars (and says so), but
+// reads the element to its end.
+bool readText(QXmlStreamReader &xml, QString &text, qint64 maxChars)
+{
+    bool fits = text.size() <= maxChars;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: ++depth; break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::Characters:
+            if (fits) {
+                text += xml.text();
+                fits = text.size() <= maxChars;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (!fits)
+        text.clear();
+    return fits;
+}
+
 // The text of a string item (<si>, <is>): its <t>, or the <t> of each rich
-// text run, without the phonetic guides (<rPh>).
+// text run, without the phonetic guides (<rPh>). False when it passes
+// maxChars; the item is read to its end either way.
 bool readStringItem(QXmlStreamReader &xml, QString &text, qint64 maxChars)
 {
-    const QStringView end = xml.name();
-    const QString endName = end.toString();
-    int depth = 0;
-    while (!xml.atEnd()) {
+    bool fits = true;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"rPh") {
+            if (xml.name() == u"rPh")
                 xml.skipCurrentElement();
-            } else if (xml.name() == u"t") {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (text.size() > maxChars)
-                    return false;
-            } else {
+            else if (xml.name() == u"t")
+                fits = readText(xml, text, fits ? maxChars : -1) && fits;
+            else
                 ++depth;
-            }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 0 && xml.name() == endName)
-                return true;
             --depth;
         }
     }
-    return true;
+    if (!fits)
+        text.clear();
+    return fits;
+}
+
+// What the reader makes of a cell format's number format.
+struct NumberStyle
+{
+    enum class Kind : quint8 { Plain, Date, Percent };
+    Kind kind = Kind::Plain;
+    quint8 decimals = 0; // of a percent
+};
+
+NumberStyle numberStyle(int id, const QString &code)
+{
+    if (isDateFormat(id, code))
+        return {NumberStyle::Kind::Date, 0};
+    const int decimals = percentDecimals(id, code);
+    if (decimals >= 0)
+        return {NumberStyle::Kind::Percent, quint8(decimals)};
+    return {};
 }
 
 struct Styles
 {
-    std::vector<bool> dateStyle; // by cell format (the s attribute)
+    std::vector<NumberStyle> cellStyles; // by cell format (the s attribute)
 };
 
-Result<Styles> readStyles(const QByteArray &bytes, const QString &part)
+Result<Styles> readStyles(Package &package, const QString &part)
 {
+    Result<Part> device = package.openPart(part, true);
+    if (!device)
+        return Result<Styles>(device.error());
     Styles out;
-    if (bytes.isEmpty())
+    if (!*device)
         return out;
-    QHash<int, QString> codes;
-    QXmlStreamReader xml(bytes);
+    // The custom formats come before the cell formats that use them.
+    QHash<int, NumberStyle> custom;
+    QXmlStreamReader xml(device->get());
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -165,17 +716,73 @@ Result<Styles> readStyles(const QByteArray &bytes, const QString &part)
             continue;
         const auto a = xml.attributes();
         if (xml.name() == u"numFmt") {
-            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            if (custom.size() >= MaxCellFormats)
+                return Result<Styles>::failure(tooMany(QStringLiteral("数字格式"), MaxCellFormats));
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            custom.insert(id, numberStyle(id, a.value(QLatin1String("formatCode")).toString()));
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
+            if (out.cellStyles.size() >= size_t(MaxCellFormats))
+                return Result<Styles>::failure(tooMany(QStringLiteral("单元格格式"), MaxCellFormats));
             const int id = a.value(QLatin1String("numFmtId")).toInt();
-            out.dateStyle.push_back(isDateFormat(id, codes.value(id)));
+            const auto found = custom.constFind(id);
+            out.cellStyles.push_back(found != custom.constEnd() ? *found : numberStyle(id, {}));
             xml.skipCurrentElement();
         }
     }
-    if (xml.hasError())
-        return Result<Styles>::failure(brokenXml(part, xml));
+    if (const Result<> done = outcome(**device, xml, part); !done)
+        return Result<Styles>(done.error());
+    return out;
+}
+
+// What a read has taken so far, across its parts: the cells of all sheets
+// and the text held in memory (a shared string once, however many cells
+// show it).
+struct Taken
+{
+    qint64 cells = 0;
+    qint64 textBytes = 0;
+};
+
+bool takeText(Taken &taken, qsizetype chars, const LedgerLimits &limits)
+{
+    taken.textBytes += qint64(chars) * qint64(sizeof(QChar));
+    return taken.textBytes <= limits.maxPartBytes;
+}
+
+struct SharedStrings
+{
+    QStringList texts;
+    // Items longer than maxFieldChars: kept out, refused when a cell shows one.
+    std::vector<bool> tooLong;
+};
+
+Result<SharedStrings> readSharedStrings(Package &package, const QString &part, const LedgerLimits &limits,
+                                        Taken &taken)
+{
+    using R = Result<SharedStrings>;
+    Result<Part> device = package.openPart(part, true);
+    if (!device)
+        return R(device.error());
+    SharedStrings out;
+    if (!*device)
+        return out;
+    QXmlStreamReader xml(device->get());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
+            continue;
+        if (out.texts.size() >= limits.maxCells)
+            return R::failure(LedgerFile::tooManyCells(limits.maxCells));
+        QString text;
+        const bool fits = readStringItem(xml, text, limits.maxFieldChars);
+        if (!takeText(taken, text.size(), limits))
+            return R::failure(tooMuchText(limits.maxPartBytes));
+        out.texts << text;
+        out.tooLong.push_back(!fits);
+    }
+    if (const Result<> done = outcome(**device, xml, part); !done)
+        return R(done.error());
     return out;
 }
 
@@ -216,18 +823,40 @@ RefResult parseRef(QStringView ref, int &row, int &column, const LedgerLimits &l
     return RefResult::Ok;
 }
 
+// The text of a cell and whether it is a shared string's (already counted
+// against the read's text).
+struct CellText
+{
+    QString text;
+    bool shared = false;
+};
+
 class SheetReader
 {
 public:
-    SheetReader(const LedgerLimits &limits, const QStringList &shared, const Styles &styles, bool date1904,
-                qint64 &cells)
-        : m_limits(limits), m_shared(shared), m_styles(styles), m_date1904(date1904), m_cells(cells)
+    SheetReader(const LedgerLimits &limits, const SharedStrings &shared, const Styles &styles, bool date1904,
+                Taken &taken)
+        : m_limits(limits), m_shared(shared), m_styles(styles), m_date1904(date1904), m_taken(taken)
     {
     }
 
-    Result<> read(const QByteArray &bytes, const QString &part, LedgerTable &table)
+    Result<> read(PartDevice &device, const QString &part, LedgerTable &table)
     {
-        QXmlStreamReader xml(bytes);
+        QXmlStreamReader xml(&device);
+        const Result<> read = readCells(xml, part, table);
+        // A text without end inside a cell is that cell's too long text.
+        if (device.fault() == PartDevice::Fault::LongRun && m_cellRow >= 0)
+            return Result<>::failure(LedgerFile::tooLongField(m_cellRow + 1, m_limits.maxFieldChars));
+        if (device.fault() != PartDevice::Fault::None)
+            return Result<>::failure(device.faultText());
+        if (!read)
+            return read;
+        return outcome(device, xml, part);
+    }
+
+private:
+    Result<> readCells(QXmlStreamReader &xml, const QString &part, LedgerTable &table)
+    {
         int row = -1;
         int column = -1;
         while (!xml.atEnd()) {
@@ -266,10 +895,13 @@ public:
                                                      .arg(ref.left(20).toString()));
                     }
                 }
-                Result<QString> text = cellText(xml, a.value(QLatin1String("t")).toString(), a.value(QLatin1String("s")).toInt(), part);
+                m_cellRow = row;
+                Result<CellText> text = cellText(xml, a.value(QLatin1String("t")).toString(),
+                                                 a.value(QLatin1String("s")).toInt(), part);
                 if (!text)
                     return Result<>(text.error());
-                if (!text->isEmpty()) {
+                m_cellRow = -1;
+                if (!text->text.isEmpty()) {
                     const Result<> put = place(table, row, column, *text);
                     if (!put)
                         return put;
@@ -287,98 +919,265 @@ public:
                 }
             }
         }
-        if (xml.hasError())
-            return Result<>::failure(brokenXml(part, xml));
         return {};
     }
 
-private:
-    // Rows and cells grow as values come, whatever size the sheet claims.
-    Result<> place(LedgerTable &table, int row, int column, const QString &text)
+    // Rows and cells grow as values come, whatever size the sheet claims. A
+    // shared string's text is shared, not copied: one long text in many
+    // cells costs its length once.
+    Result<> place(LedgerTable &table, int row, int column, const CellText &text)
     {
         if (size_t(row) >= table.rows.size()) {
-            m_cells += row + 1 - qint64(table.rows.size());
-            if (m_cells > m_limits.maxCells)
+            m_taken.cells += row + 1 - qint64(table.rows.size());
+            if (m_taken.cells > m_limits.maxCells)
                 return Result<>::failure(LedgerFile::tooManyCells(m_limits.maxCells));
             table.rows.resize(size_t(row) + 1);
         }
         QStringList &cells = table.rows[size_t(row)];
         if (column >= cells.size()) {
-            m_cells += column + 1 - cells.size();
-            if (m_cells > m_limits.maxCells)
+            m_taken.cells += column + 1 - cells.size();
+            if (m_taken.cells > m_limits.maxCells)
                 return Result<>::failure(LedgerFile::tooManyCells(m_limits.maxCells));
             cells.resize(column + 1);
         }
-        cells[column] = text;
+        if (!text.shared && !takeText(m_taken, text.text.size(), m_limits))
+            return Result<>::failure(tooMuchText(m_limits.maxPartBytes));
+        cells[column] = text.text;
         return {};
     }
 
-    Result<QString> cellText(QXmlStreamReader &xml, const QString &type, int style, const QString &part)
+    Result<CellText> cellText(QXmlStreamReader &xml, const QString &type, int style, const QString &part)
     {
+        using R = Result<CellText>;
+        const auto tooLong = [&] { return R::failure(LedgerFile::tooLongField(m_cellRow + 1, m_limits.maxFieldChars)); };
         QString value;
         bool inlineText = false;
         while (xml.readNextStartElement()) {
             if (xml.name() == u"v") {
-                value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                value.clear();
+                if (!readText(xml, value, m_limits.maxFieldChars))
+                    return tooLong();
             } else if (xml.name() == u"is") {
                 inlineText = true;
+                value.clear();
                 if (!readStringItem(xml, value, m_limits.maxFieldChars))
-                    return Result<QString>::failure(LedgerFile::tooLongField(0, m_limits.maxFieldChars));
+                    return tooLong();
             } else {
                 xml.skipCurrentElement();
             }
-            if (value.size() > m_limits.maxFieldChars)
-                return Result<QString>::failure(LedgerFile::tooLongField(0, m_limits.maxFieldChars));
         }
         if (xml.hasError())
-            return Result<QString>::failure(brokenXml(part, xml));
-        if (inlineText || type == u"inlineStr" || type == u"str" || type == u"e")
-            return value;
-        if (value.isEmpty())
-            return value;
+            return R::failure(brokenXml(part, xml));
+        if (inlineText || type == u"inlineStr" || type == u"str" || type == u"e" || value.isEmpty())
+            return CellText{value};
         if (type == u"s") {
             bool ok = false;
             const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= m_shared.size())
-                return Result<QString>::failure(broken(part));
-            return m_shared[index];
+            if (!ok || index < 0 || index >= m_shared.texts.size())
+                return R::failure(broken(part));
+            if (m_shared.tooLong[size_t(index)])
+                return tooLong();
+            return CellText{m_shared.texts[index], true};
         }
         if (type == u"b")
-            return QString(value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        const bool date = style >= 0 && size_t(style) < m_styles.dateStyle.size() && m_styles.dateStyle[size_t(style)];
+            return CellText{value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+        const NumberStyle format = style >= 0 && size_t(style) < m_styles.cellStyles.size()
+                                       ? m_styles.cellStyles[size_t(style)]
+                                       : NumberStyle{};
         if (type == u"d")
-            return date ? value.left(10) : value;
-        if (date) {
-            bool ok = false;
-            const QString text = dateText(value.toDouble(&ok), m_date1904);
-            if (ok && !text.isEmpty())
-                return text;
+            return CellText{format.kind == NumberStyle::Kind::Date ? value.left(10) : value};
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && format.kind == NumberStyle::Kind::Date) {
+            const QString text = dateText(number, m_date1904);
+            if (!text.isEmpty())
+                return CellText{text};
         }
-        return numberText(value);
+        if (ok && std::isfinite(number) && format.kind == NumberStyle::Kind::Percent)
+            return CellText{LedgerFile::percentText(number, format.decimals)};
+        return CellText{numberText(value)};
     }
 
     const LedgerLimits &m_limits;
-    const QStringList &m_shared;
+    const SharedStrings &m_shared;
     const Styles &m_styles;
     bool m_date1904;
-    qint64 &m_cells;
+    Taken &m_taken;
+    int m_cellRow = -1; // the row of the cell being read, -1 between cells
 };
 
-} // namespace
-
-bool isDateFormat(int id, const QString &code)
+struct SheetEntry
 {
-    // 14-17 and 22 are dates (22 with a time); the ids 27-31, 36, 50-54,
-    // 57 and 58 are the year-month-day formats of a Chinese Excel. 18-21
-    // and 45-47 are clock times, not dates.
-    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54)
-        || id == 57 || id == 58)
-        return true;
-    if (id < 164 || code.isEmpty())
-        return false;
-    // A custom format: y, m or d outside quoted text, escapes and [brackets]
-    // (colours, locales, elapsed hours); an m that stands beside h or s is
-    // minutes.
+    QString name;
+    QString part;
+};
+
+// A workbook's outline: its worksheets in order and where the parts they
+// share are.
+struct Book
+{
+    std::vector<SheetEntry> sheets;
+    bool date1904 = false;
+    QString sharedPart;
+    QString stylesPart;
+};
+
+// The workbook part's sheets with their targets; ids without a worksheet
+// relationship (chart and dialog sheets, which hold no cells) are left out.
+Result<> readWorkbookPart(Package &package, const QString &part, const QHash<QString, Relation> &relations,
+                          Book &book)
+{
+    Result<Part> device = package.openPart(part);
+    if (!device)
+        return Result<>(device.error());
+    QXmlStreamReader xml(device->get());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"workbookPr") {
+            const auto v = a.value(QLatin1String("date1904"));
+            book.date1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet") {
+            QString id;
+            for (const QXmlStreamAttribute &attribute : a) {
+                if (attribute.name() == u"id")
+                    id = attribute.value().toString();
+            }
+            const auto r = relations.constFind(id);
+            if (r == relations.constEnd() || r->type != u"worksheet")
+                continue;
+            if (book.sheets.size() >= size_t(MaxSheets))
+                return Result<>::failure(tooMany(QStringLiteral("工作表"), MaxSheets));
+            book.sheets.push_back({a.value(QLatin1String("name")).toString(), r->target});
+        }
+    }
+    return outcome(**device, xml, part);
+}
+
+Result<Book> openBook(Package &package)
+{
+    using R = Result<Book>;
+    // The workbook part is named by the package's relationships; Excel calls
+    // it xl/workbook.xml.
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    {
+        const QString rels = QStringLiteral("_rels/.rels");
+        Result<QHash<QString, Relation>> relations =
+            readRelations(package, rels, {}, {QStringLiteral("officeDocument")}, true);
+        if (!relations)
+            return R(relations.error());
+        for (const Relation &r : std::as_const(*relations))
+            workbookPart = r.target;
+    }
+    if (!package.has(workbookPart))
+        return R::failure(NotAWorkbook);
+    const QString folder = folderOf(workbookPart);
+    const QString relsPart = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/")
+        + workbookPart.mid(workbookPart.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
+    Result<QHash<QString, Relation>> relations = readRelations(
+        package, relsPart, folder,
+        {QStringLiteral("worksheet"), QStringLiteral("sharedStrings"), QStringLiteral("styles")}, false);
+    if (!relations)
+        return R(relations.error());
+
+    Book book;
+    if (const Result<> read = readWorkbookPart(package, workbookPart, *relations, book); !read)
+        return R(read.error());
+    if (book.sheets.empty())
+        return R::failure(QStringLiteral("Excel 工作簿中没有工作表。"));
+    // Sheets that name one part are refused before anything is unpacked;
+    // the package also refuses a part it is asked for twice under other
+    // names.
+    QSet<QString> parts;
+    for (const SheetEntry &sheet : book.sheets) {
+        const QString key = sheet.part.toLower();
+        if (parts.contains(key))
+            return R::failure(readTwice(sheet.part));
+        parts.insert(key);
+    }
+
+    book.sharedPart = folder + QStringLiteral("/sharedStrings.xml");
+    book.stylesPart = folder + QStringLiteral("/styles.xml");
+    for (const Relation &r : std::as_const(*relations)) {
+        if (r.type == u"sharedStrings")
+            book.sharedPart = r.target;
+        else if (r.type == u"styles")
+            book.stylesPart = r.target;
+    }
+    return book;
+}
+
+Result<> openPackage(Package &package, const QString &path, const LedgerLimits &limits)
+{
+    using R = Result<>;
+    if (const Result<> checked = LedgerFile::checkInputFile(path, limits); !checked)
+        return checked;
+    QByteArray magic;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return R::failure(LedgerFile::cannotRead(path));
+        magic = file.peek(8);
+    }
+    if (magic.startsWith("\xD0\xCF\x11\xE0"))
+        return R::failure(QStringLiteral("文件是旧版 Excel 工作簿（.xls）或已加密的工作簿，不是 .xlsx。"));
+    return package.open(path);
+}
+
+// The worksheets at the places given (all of them when none is), with the
+// parts every sheet needs read once before.
+Result<LedgerWorkbook> readSheets(const QString &path, const LedgerLimits &limits, std::optional<int> only)
+{
+    using R = Result<LedgerWorkbook>;
+    Package package(limits);
+    if (const Result<> opened = openPackage(package, path, limits); !opened)
+        return R(opened.error());
+    Result<Book> book = openBook(package);
+    if (!book)
+        return R(book.error());
+    if (only && (*only < 0 || size_t(*only) >= book->sheets.size()))
+        return R::failure(LedgerFile::noSuchSheet(*only, qsizetype(book->sheets.size())));
+
+    QStringList parts{book->sharedPart, book->stylesPart};
+    for (size_t i = 0; i < book->sheets.size(); ++i) {
+        if (!only || size_t(*only) == i)
+            parts << book->sheets[i].part;
+    }
+    if (!package.claimsFit(parts))
+        return R::failure(LedgerFile::tooMuchUnpacked(limits.maxUnpackedBytes));
+
+    Taken taken;
+    Result<SharedStrings> shared = readSharedStrings(package, book->sharedPart, limits, taken);
+    if (!shared)
+        return R(shared.error());
+    Result<Styles> styles = readStyles(package, book->stylesPart);
+    if (!styles)
+        return R(styles.error());
+
+    LedgerWorkbook out;
+    for (size_t i = 0; i < book->sheets.size(); ++i) {
+        if (only && size_t(*only) != i)
+            continue;
+        const SheetEntry &entry = book->sheets[i];
+        Result<Part> device = package.openPart(entry.part);
+        if (!device)
+            return R(device.error());
+        LedgerTable table;
+        table.sheetName = entry.name;
+        SheetReader reader(limits, *shared, *styles, book->date1904, taken);
+        if (const Result<> read = reader.read(**device, entry.part, table); !read)
+            return R(read.error());
+        out.sheets.push_back(std::move(table));
+    }
+    return out;
+}
+
+// A number format's code as it decides what the format shows: the first
+// section (positive numbers), in lower case, without quoted text, escaped
+// characters and [brackets] (colours, locales, elapsed hours).
+QString bareFormat(const QString &code)
+{
     QString bare;
     bool quoted = false;
     int bracket = 0;
@@ -395,14 +1194,50 @@ bool isDateFormat(int id, const QString &code)
         } else if (c == u']') {
             bracket = qMax(0, bracket - 1);
         } else if (bracket == 0) {
+            if (c == u';')
+                break;
             bare.append(c.toLower());
         }
     }
-    // Only the first section (positive numbers) decides.
-    bare = bare.section(u';', 0, 0);
+    return bare;
+}
+
+} // namespace
+
+bool isDateFormat(int id, const QString &code)
+{
+    // 14-17 and 22 are dates (22 with a time); the ids 27-31, 36, 50-54,
+    // 57 and 58 are the year-month-day formats of a Chinese Excel. 18-21
+    // and 45-47 are clock times, not dates.
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54)
+        || id == 57 || id == 58)
+        return true;
+    if (id < 164 || code.isEmpty())
+        return false;
+    // A custom format: y, m or d; an m that stands beside h or s is minutes.
+    const QString bare = bareFormat(code);
     if (bare.contains(u'y') || bare.contains(u'd'))
         return true;
     return bare.contains(u'm') && !bare.contains(u'h') && !bare.contains(u's');
+}
+
+int percentDecimals(int id, const QString &code)
+{
+    if (code.isEmpty())
+        return id == 9 ? 0 : id == 10 ? 2 : -1;
+    // A % in quotes or escaped is a character shown, not a percent.
+    const QString bare = bareFormat(code);
+    if (!bare.contains(u'%'))
+        return -1;
+    const qsizetype point = bare.indexOf(u'.');
+    int decimals = 0;
+    for (qsizetype i = point + 1; point >= 0 && i < bare.size() && decimals < 30; ++i) {
+        const QChar c = bare[i];
+        if (c != u'0' && c != u'#' && c != u'?')
+            break;
+        ++decimals;
+    }
+    return decimals;
 }
 
 QString dateText(double serial, bool date1904)
@@ -427,141 +1262,30 @@ QString dateText(double serial, bool date1904)
 
 Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits)
 {
-    using R = Result<LedgerWorkbook>;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return R::failure(LedgerFile::cannotRead(path));
-    if (file.size() > limits.maxInputBytes)
-        return R::failure(LedgerFile::tooLargeFile(file.size(), limits.maxInputBytes));
-    const QByteArray magic = file.peek(8);
-    file.close();
-    if (magic.startsWith("\xD0\xCF\x11\xE0"))
-        return R::failure(QStringLiteral("文件是旧版 Excel 工作簿（.xls）或已加密的工作簿，不是 .xlsx。"));
+    return readSheets(path, limits, std::nullopt);
+}
 
-    Zip zip(unzOpen64(QFile::encodeName(path).constData()));
-    if (!zip)
-        return R::failure(NotAWorkbook);
+Result<QStringList> readSheetNames(const QString &path, const LedgerLimits &limits)
+{
+    using R = Result<QStringList>;
+    Package package(limits);
+    if (const Result<> opened = openPackage(package, path, limits); !opened)
+        return R(opened.error());
+    const Result<Book> book = openBook(package);
+    if (!book)
+        return R(book.error());
+    QStringList names;
+    for (const SheetEntry &sheet : book->sheets)
+        names << sheet.name;
+    return names;
+}
 
-    // The workbook part is named by the package's relationships; Excel calls
-    // it xl/workbook.xml.
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    {
-        Result<QByteArray> rels = readPart(zip.get(), QStringLiteral("_rels/.rels"), limits.maxPartBytes, true);
-        if (!rels)
-            return R(rels.error());
-        Result<QHash<QString, Relation>> relations = readRelations(*rels, QStringLiteral("_rels/.rels"), {});
-        if (!relations)
-            return R(relations.error());
-        for (const Relation &r : std::as_const(*relations)) {
-            if (r.type == u"officeDocument")
-                workbookPart = r.target;
-        }
-    }
-    const QString folder = folderOf(workbookPart);
-    const QString relsPart = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/")
-        + workbookPart.mid(workbookPart.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
-
-    Result<QByteArray> workbookBytes = readPart(zip.get(), workbookPart, limits.maxPartBytes, true);
-    if (!workbookBytes)
-        return R(workbookBytes.error());
-    if (workbookBytes->isEmpty())
-        return R::failure(NotAWorkbook);
-    Result<QByteArray> relsBytes = readPart(zip.get(), relsPart, limits.maxPartBytes);
-    if (!relsBytes)
-        return R(relsBytes.error());
-    Result<QHash<QString, Relation>> relations = readRelations(*relsBytes, relsPart, folder);
-    if (!relations)
-        return R(relations.error());
-
-    struct SheetEntry
-    {
-        QString name;
-        QString part;
-    };
-    std::vector<SheetEntry> entries;
-    bool date1904 = false;
-    {
-        QXmlStreamReader xml(*workbookBytes);
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            const auto a = xml.attributes();
-            if (xml.name() == u"workbookPr") {
-                const auto v = a.value(QLatin1String("date1904"));
-                date1904 = v == u"1" || v == u"true";
-            } else if (xml.name() == u"sheet") {
-                QString id;
-                for (const QXmlStreamAttribute &attribute : a) {
-                    if (attribute.name() == u"id")
-                        id = attribute.value().toString();
-                }
-                const Relation r = relations->value(id);
-                // Chart sheets and dialog sheets hold no cells.
-                if (r.type == u"worksheet")
-                    entries.push_back({a.value(QLatin1String("name")).toString(), r.target});
-            }
-        }
-        if (xml.hasError())
-            return R::failure(brokenXml(workbookPart, xml));
-    }
-    if (entries.empty())
-        return R::failure(QStringLiteral("Excel 工作簿中没有工作表。"));
-
-    QString sharedPart = folder + QStringLiteral("/sharedStrings.xml");
-    QString stylesPart = folder + QStringLiteral("/styles.xml");
-    for (const Relation &r : std::as_const(*relations)) {
-        if (r.type == u"sharedStrings")
-            sharedPart = r.target;
-        else if (r.type == u"styles")
-            stylesPart = r.target;
-    }
-
-    QStringList shared;
-    {
-        Result<QByteArray> bytes = readPart(zip.get(), sharedPart, limits.maxPartBytes, true);
-        if (!bytes)
-            return R(bytes.error());
-        QXmlStreamReader xml(*bytes);
-        while (!bytes->isEmpty() && !xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"si")
-                continue;
-            if (shared.size() >= limits.maxCells)
-                return R::failure(LedgerFile::tooManyCells(limits.maxCells));
-            QString text;
-            if (!readStringItem(xml, text, limits.maxFieldChars))
-                return R::failure(LedgerFile::tooLongField(0, limits.maxFieldChars));
-            shared << text;
-        }
-        if (xml.hasError())
-            return R::failure(brokenXml(sharedPart, xml));
-    }
-
-    Styles styles;
-    {
-        Result<QByteArray> bytes = readPart(zip.get(), stylesPart, limits.maxPartBytes, true);
-        if (!bytes)
-            return R(bytes.error());
-        Result<Styles> read = readStyles(*bytes, stylesPart);
-        if (!read)
-            return R(read.error());
-        styles = std::move(*read);
-    }
-
-    LedgerWorkbook out;
-    qint64 cells = 0;
-    for (const SheetEntry &entry : entries) {
-        Result<QByteArray> bytes = readPart(zip.get(), entry.part, limits.maxPartBytes);
-        if (!bytes)
-            return R(bytes.error());
-        LedgerTable table;
-        table.sheetName = entry.name;
-        SheetReader reader(limits, shared, styles, date1904, cells);
-        const Result<> read = reader.read(*bytes, entry.part, table);
-        if (!read)
-            return R(read.error());
-        out.sheets.push_back(std::move(table));
-    }
-    return out;
+Result<LedgerTable> readSheet(const QString &path, int sheet, const LedgerLimits &limits)
+{
+    Result<LedgerWorkbook> book = readSheets(path, limits, sheet);
+    if (!book)
+        return Result<LedgerTable>(book.error());
+    return std::move(book->sheets.front());
 }
 
 } // namespace XlsxReader
