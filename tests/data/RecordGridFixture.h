@@ -164,7 +164,8 @@ inline bool type(GridView *grid, int col, int row, const QString &text)
         }
     }
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWaitFor([grid] { return !grid->editMode(); });
+    // Whether it closed in time is what the lines below report.
+    static_cast<void>(QTest::qWaitFor([grid] { return !grid->editMode(); }));
     if (grid->editMode())
         qWarning("type: editor %s still open", editor->metaObject()->className());
     return !grid->editMode();

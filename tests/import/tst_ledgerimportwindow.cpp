@@ -303,7 +303,8 @@ private slots:
             QCOMPARE(p->item(2, 8)->text(), QStringLiteral("待核实"));
             QCOMPARE(p->item(2, 8)->toolTip(), QStringLiteral("余额“待核实”不是金额"));
             QCOMPARE(columnTexts(p, 1), (QStringList{"", "", "跳过：余额“待核实”不是金额", "跳过：合计行，用于核对合计"}));
-            QVERIFY(d->lblSummary->text().startsWith("共 4 行：可导入 2 行，跳过 2 行（红色）；0 行导入后请核对（黄色）。"));
+            QCOMPARE(d->lblSummary->text(), QStringLiteral("共 4 行：可导入 2 行，跳过 1 行（红色）；0 行导入后请核对（黄色）。"
+                                                           "合计、小计和上级科目 1 行不导入（灰色）。"));
             QVERIFY(!d->lblReconciliation->isVisible());
             picture(d, "1-import-window");
 

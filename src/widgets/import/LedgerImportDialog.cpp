@@ -504,9 +504,15 @@ void LedgerImportDialog::refreshPreview()
 
     int skipped = 0;
     int notes = 0;
+    int notCounterparties = 0; // totals and parent accounts: skipped by design, not by fault
+    int merged = 0;
     for (const ImportRow &r : m_rows) {
-        if (r.isSkipped())
+        if (r.role != ImportRow::Role::Data)
+            ++notCounterparties;
+        else if (r.isSkipped())
             ++skipped;
+        else if (r.isMerged())
+            ++merged;
         else if (!r.problems.empty())
             ++notes;
     }
@@ -538,8 +544,13 @@ void LedgerImportDialog::refreshPreview()
             }
             grdPreview->setItem(i, c + 2, item);
         }
-        auto *problem = new QTableWidgetItem(r.isSkipped() ? QStringLiteral("跳过：") + r.problemText() : r.problemText());
-        if (r.isSkipped())
+        QString problemText = r.isSkipped() ? QStringLiteral("跳过：") + r.problemText() : r.problemText();
+        if (r.isMerged())
+            problemText = QStringLiteral("合并到第 %1 行").arg(r.mergedInto + 1);
+        auto *problem = new QTableWidgetItem(problemText);
+        if (r.role != ImportRow::Role::Data)
+            problem->setForeground(QColor(0x70, 0x70, 0x70));
+        else if (r.isSkipped())
             problem->setForeground(QColor(0xb0, 0x00, 0x20));
         grdPreview->setItem(i, 1, problem);
     }
@@ -552,9 +563,13 @@ void LedgerImportDialog::refreshPreview()
     } else {
         QString s = QStringLiteral("共 %1 行：可导入 %2 行，跳过 %3 行（红色）；%4 行导入后请核对（黄色）。")
                         .arg(m_rows.size())
-                        .arg(int(m_rows.size()) - skipped)
+                        .arg(int(m_rows.size()) - skipped - notCounterparties - merged)
                         .arg(skipped)
                         .arg(notes);
+        if (merged > 0)
+            s += QStringLiteral("同一往来户（账户）的 %1 行金额加到前面的行。").arg(merged);
+        if (notCounterparties > 0)
+            s += QStringLiteral("合计、小计和上级科目 %1 行不导入（灰色）。").arg(notCounterparties);
         if (int(shown.size()) >= PreviewRows)
             s += QStringLiteral("预览只列出前 %1 行。").arg(PreviewRows);
         if (const Result<> ok = LedgerImporter::checkMapping(m_kind, m_mapping); !ok)
