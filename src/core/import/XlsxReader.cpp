@@ -11,6 +11,7 @@
 #include <unzip.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -128,8 +129,8 @@ private:
             return grow();
         case State::Open: return open(c);
         case State::Bang: return bang(c);
-        case State::Comment: return until(c, "-->");
-        case State::CData: return until(c, "]]>");
+        case State::Comment: return until(c, Tail3('-', '-', '>'));
+        case State::CData: return until(c, Tail3(']', ']', '>'));
         case State::Instruction: return instruction(c);
         case State::StartTag: return startTag(c);
         case State::Value:
@@ -150,7 +151,7 @@ private:
     {
         const bool first = !m_markupSeen;
         m_markupSeen = true;
-        m_tail.clear();
+        m_tail = 0;
         m_tagBytes = 1;
         switch (c) {
         case '!':
@@ -167,7 +168,7 @@ private:
             m_state = State::StartTag;
             m_attributes = 0;
             m_tagNamespaces = 0;
-            m_name.clear();
+            m_nameLength = 0;
             m_nameEnded = false;
             m_lastSlash = false;
             return;
@@ -189,11 +190,16 @@ private:
             fail(Fault::Unreasonable);
     }
 
-    void until(char c, const char *end)
+    // The last bytes read, as one number: the end of a comment, a CDATA
+    // section or an instruction is found without a buffer.
+    static constexpr quint32 Tail3(char a, char b, char c)
     {
-        m_tail.append(c);
-        if (m_tail.size() > 3)
-            m_tail.remove(0, 1);
+        return quint32(uchar(a)) << 16 | quint32(uchar(b)) << 8 | uchar(c);
+    }
+
+    void until(char c, quint32 end)
+    {
+        m_tail = (m_tail << 8 | uchar(c)) & 0xFFFFFF;
         if (m_tail == end) {
             m_state = State::Text;
             m_run = 0;
@@ -211,10 +217,8 @@ private:
             if (m_text.size() > MaxDeclarationBytes)
                 return fail(Fault::Unreasonable);
         }
-        m_tail.append(c);
-        if (m_tail.size() > 2)
-            m_tail.remove(0, 1);
-        if (m_tail != "?>")
+        m_tail = (m_tail << 8 | uchar(c)) & 0xFFFF;
+        if (m_tail != (quint32(uchar('?')) << 8 | uchar('>')))
             return grow();
         m_state = State::Text;
         m_run = 0;
@@ -249,7 +253,7 @@ private:
             m_lastSlash = false;
             if (++m_attributes > MaxAttributes)
                 return fail(Fault::Unreasonable);
-            if (m_name.startsWith("xmlns"))
+            if (m_nameLength == 5 && std::memcmp(m_name, "xmlns", 5) == 0)
                 ++m_tagNamespaces;
             return;
         case '>': return m_lastSlash ? emptyElement() : startElement();
@@ -269,11 +273,11 @@ private:
         default:
             m_lastSlash = false;
             if (m_nameEnded) {
-                m_name.clear();
+                m_nameLength = 0;
                 m_nameEnded = false;
             }
-            if (m_name.size() < 5)
-                m_name.append(c);
+            if (m_nameLength < int(sizeof m_name))
+                m_name[m_nameLength++] = c;
             return tagByte();
         }
     }
@@ -332,8 +336,9 @@ private:
     bool m_declaration = false;
     QByteArray m_text; // the XML declaration
     QByteArray m_bang;
-    QByteArray m_tail;
-    QByteArray m_name; // the first bytes of the attribute name being read
+    quint32 m_tail = 0;
+    char m_name[5] = {}; // the first bytes of the attribute name being read
+    int m_nameLength = 0;
     bool m_nameEnded = false;
     bool m_lastSlash = false;
     char m_quote = '"';
