@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     LedgerLimits limits;
     limits.maxPartBytes = 8 * 1024 * 1024;
+    // A deflated part unpacks a thousandfold: keep one input well inside the target's time.
+    limits.maxUnpackedBytes = 16 * 1024 * 1024;
     limits.maxCells = 50000;
     limits.maxFieldChars = 50000;
     const Result<LedgerWorkbook> r = XlsxReader::readFile(g_path, limits);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 QString ImportCli::usage()
 {
     return QStringLiteral(
@@ -141,15 +143,35 @@ int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
         return Failure;
     };
 
-    const Result<LedgerWorkbook> book = LedgerReader::readFile(o.file);
-    if (!book)
-        return fail(book.errorText());
-    if (book->sheets.empty())
+    // Only the sheet imported is read: the one asked for, or the one named
+    // for the kind; all of them only when the sheet must be found by its header.
+    const Result<QStringList> names = LedgerReader::readSheetNames(o.file);
+    if (!names)
+        return fail(names.errorText());
+    if (names->isEmpty())
         return fail(QStringLiteral("“%1”中没有工作表。").arg(QDir::toNativeSeparators(o.file)));
-    if (o.sheet >= int(book->sheets.size()))
-        return fail(QStringLiteral("“%1”只有 %2 个工作表。").arg(QDir::toNativeSeparators(o.file)).arg(book->sheets.size()));
-    const int sheet = o.sheet >= 0 ? o.sheet : LedgerHeader::proposeSheet(*book, o.kind);
-    const LedgerTable &table = book->sheets[size_t(sheet)];
+    if (o.sheet >= int(names->size()))
+        return fail(QStringLiteral("“%1”只有 %2 个工作表。").arg(QDir::toNativeSeparators(o.file)).arg(names->size()));
+    const int named = o.sheet >= 0 ? o.sheet : LedgerHeader::sheetNamedFor(*names, o.kind);
+    Result<LedgerTable> read = LedgerTable();
+    if (named >= 0) {
+        read = LedgerReader::readSheet(o.file, named);
+    } else {
+        Result<LedgerWorkbook> book = LedgerReader::readFile(o.file);
+        if (!book)
+            return fail(book.errorText());
+        if (book->sheets.empty())
+            return fail(QStringLiteral("“%1”中没有工作表。").arg(QDir::toNativeSeparators(o.file)));
+        read = std::move(book->sheets[size_t(LedgerHeader::proposeSheet(*book, o.kind))]);
+    }
+    if (!read)
+        return fail(read.errorText());
+    LedgerTable table = std::move(*read);
+    const bool blank = std::all_of(table.rows.begin(), table.rows.end(), [](const QStringList &row) {
+        return std::all_of(row.begin(), row.end(), [](const QString &cell) { return cell.trimmed().isEmpty(); });
+    });
+    if (blank)
+        return fail(QStringLiteral("工作表“%1”是空的，没有可导入的内容。").arg(table.sheetName));
     if (o.headerRow >= table.rowCount())
         return fail(QStringLiteral("工作表“%1”只有 %2 行。").arg(table.sheetName).arg(table.rowCount()));
 
@@ -205,6 +227,8 @@ int ImportCli::run(const Options &o, QTextStream &out, QTextStream &err)
     options.dryRun = o.dryRun;
     LedgerImporter importer(db, o.kind);
     const std::vector<ImportRow> rows = LedgerRows::read(table, proposal.headerRow, o.kind, *mapping);
+    // The rows hold what the import needs; a large ledger's cells need not stay.
+    table = LedgerTable();
     Result<ImportReport> report = importer.run(rows, *mapping, options, proposal.headerRow, headers);
     if (!report)
         return fail(report.errorText());

@@ -229,7 +229,8 @@ void TestLedgerImport::splitsABalanceByItsDirection_data()
     QTest::newRow("credit written out") << "88" << "贷方" << QVariant() << QVariant(88.0);
     QTest::newRow("no direction, negative") << "-50" << "" << QVariant() << QVariant(50.0);
     QTest::newRow("no direction, positive") << "50" << "" << QVariant(50.0) << QVariant();
-    QTest::newRow("settled") << "0" << "平" << QVariant(0.0) << QVariant(0.0);
+    // Settled: the ledger's own side is nil, the other side it does not speak of.
+    QTest::newRow("settled") << "0" << "平" << QVariant(0.0) << QVariant();
     QTest::newRow("nothing") << "—" << "借" << QVariant() << QVariant();
 }
 

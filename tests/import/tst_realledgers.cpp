@@ -165,6 +165,9 @@ class TestRealLedgers : public QObject
 private slots:
     void importsRealLedgersRight_data();
     void importsRealLedgersRight();
+    void textLedgersOfEveryShape_data();
+    void textLedgersOfEveryShape();
+    void aNameMergedDownNamesEachRow();
     void aRealChoiceIsNeverGuessed();
     void anUpdateKeepsWhatTheFileDoesNotCarry();
     void aRememberedMappingThatDoesNotFitIsNotUsed();
@@ -290,7 +293,7 @@ void TestRealLedgers::importsRealLedgersRight_data()
     QTest::newRow("科目余额表 csv, GB18030, captions at the left") << "trial balance csv" << "receivable" << TrialBalanceExpected
         << QStringList{"应收 ← G 列 期末余额·借方", "应付 ← H 列 期末余额·贷方", "导入合计与表内合计（第 12 行）相符"};
     QTest::newRow("余额 + 方向 beside 本期借方/贷方, UTF-8 BOM") << "balance and direction beside turnover" << "receivable"
-        << QStringList{"北辰精密铸造有限公司|999999999999.99|", "临川五金制品厂||12345.67", "恒通物流有限公司|0|0",
+        << QStringList{"北辰精密铸造有限公司|999999999999.99|", "临川五金制品厂||12345.67", "恒通物流有限公司|0|",
                        "安平包装材料有限公司||800"}
         << QStringList{"余额 ← D 列 期末余额", "借贷方向 ← E 列 方向", "期初数和本期发生额不是余额，未导入：B 列 本期借方、C 列 本期贷方",
                        "导入合计与表内合计（第 7 行）相符"};
@@ -320,7 +323,7 @@ void TestRealLedgers::importsRealLedgersRight_data()
                        "中国工商银行上海分行营业部|1001 2345 6789 0123 456|人民币|50000000|定期|2026-01-01至2027-01-01",
                        "中国工商银行上海分行营业部|1001 2345 6789 0123 456|人民币|20000000|定期|2026-06-01至2026-12-01",
                        "中国银行上海分行|4567 8901 2345|美元|85230.55|活期|", "汇丰银行（中国）有限公司上海分行||港币|-1234.5|活期|"}
-        << QStringList{"工作表“银行存款”", "第 7 行 人民币小计：跳过", "账号为空", "导入合计与表内合计（第 8 行）不符"};
+        << QStringList{"工作表“银行存款”", "第 7 行 人民币小计：跳过", "账号为空", "第 8 行是合计行，但其中没有导入的金额列的合计，或导入的行有多种币种，未核对合计"};
     QTest::newRow("loans: 期末余额 over 借款金额, day numbers, a per-cent rate") << "loans with serial dates" << "loans"
         << QStringList{"招商银行上海分行|2025沪借字第0088号|24000000|2025-01-01|2025-12-31|4.35%",
                        "兴业银行上海分行|XY-2026-015|800000|2026-03-15|2027-03-14|LPR(1Y)+35BP=3.4500%"}
@@ -345,6 +348,89 @@ void TestRealLedgers::importsRealLedgersRight()
     // No total and no parent account became a counterparty or bank.
     for (const QString &party : partiesIn(set))
         QVERIFY2(!party.contains(QStringLiteral("计")) && !party.contains(QStringLiteral("账款")), qPrintable(party));
+}
+
+// Small text ledgers, one rule each: what the auditor reads is what is stored.
+void TestRealLedgers::textLedgersOfEveryShape_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("report"); // a text the report must hold; empty: none
+
+    QTest::newRow("the closing direction, not the opening one") << "receivable"
+        << "科目名称,期初方向,期初余额,期末方向,期末余额\n宁波港城物流有限公司,贷,\"1,000.00\",借,\"4,000.00\"\n"
+           "余姚塑料机械有限公司,借,\"4,000.00\",贷,\"4,000.00\"\n"
+        << QStringList{"宁波港城物流有限公司|4000|", "余姚塑料机械有限公司||4000"} << "借贷方向 ← D 列 期末方向";
+    QTest::newRow("a payables list's balance is a payable") << "receivable"
+        << "应付账款明细表\n供应商名称,期末余额\n温州丙有限公司,500\n温州丁有限公司,-20\n"
+        << QStringList{"温州丙有限公司||500", "温州丁有限公司|20|"} << "正数记为应付";
+    QTest::newRow("a receivables list's balance is a receivable") << "receivable"
+        << "客户名称,期末余额\n温州甲有限公司,1000\n"
+        << QStringList{"温州甲有限公司|1000|"} << "余额没有方向列：正数记为应收，负数记为应付";
+    QTest::newRow("借贷 as the direction's caption") << "receivable"
+        << "单位名称,期末余额,借贷\n甲有限公司,100,贷\n乙有限公司,50,借\n"
+        << QStringList{"甲有限公司||100", "乙有限公司|50|"} << "借贷方向 ← C 列 借贷";
+    QTest::newRow("lines under the total") << "receivable"
+        << "客户名称,期末余额\n甲有限公司,100\n乙有限公司,200\n合计,300\n制表人：张三      审核：李四\n"
+        << QStringList{"甲有限公司|100|", "乙有限公司|200|"} << "导入合计与表内合计（第 4 行）相符";
+    QTest::newRow("a note line above the total") << "deposits"
+        << "银行名称,账号,币种,期末余额\n工商银行西湖支行,1202020109900012345,人民币,100\n注：外币余额为原币金额,,,\n合计,,,100\n"
+        << QStringList{"工商银行西湖支行|1202020109900012345|人民币|100||"} << "表尾的说明，不导入";
+    QTest::newRow("totals written every way") << "receivable"
+        << "客户名称,期末余额\n甲有限公司,100\n小　计,100\n【合计】,100\nTotal,100\n＊总计＊,100\n"
+        << QStringList{"甲有限公司|100|"} << "导入合计与表内合计（第 6 行）相符";
+    QTest::newRow("customer codes are no account codes") << "receivable"
+        << "客户编码,客户名称,期末余额\n1,客户一有限公司,100\n10,客户十有限公司,1000\n2,客户二有限公司,200\n20,客户二十有限公司,2000\n"
+        << QStringList{"客户一有限公司|100|", "客户十有限公司|1000|", "客户二有限公司|200|", "客户二十有限公司|2000|"} << "";
+    QTest::newRow("account codes sorted as text are") << "receivable"
+        << "科目编码,科目名称,期末余额\n1122,应收账款,300\n112201,甲有限公司,100\n112202,乙有限公司,200\n"
+        << QStringList{"甲有限公司|100|", "乙有限公司|200|"} << "上级科目行";
+    QTest::newRow("paths with a full-width hyphen, codes against the name") << "receivable"
+        << "客户名称,期末余额\n应收账款－上海青浦物资有限公司,10\n112203上海虹口物资有限公司,20\n2024年度合作社,30\n"
+        << QStringList{"上海青浦物资有限公司|10|", "上海虹口物资有限公司|20|", "2024年度合作社|30|"} << "";
+    QTest::newRow("less than a fen is refused") << "receivable"
+        << "客户名称,期末余额\n甲有限公司,\"12,345.678\"\n乙有限公司,5.5000\n"
+        << QStringList{"乙有限公司|5.5|"} << "有分以下的小数";
+    QTest::newRow("a deposit in dollars beside its yuan") << "deposits"
+        << "银行名称,账号,币种,原币金额,汇率,期末余额\n中国银行西湖支行,456351234567890,美元,\"10,000.00\",7.1884,\"71,884.00\"\n"
+        << QStringList{"中国银行西湖支行|456351234567890|美元|10000||"} << "金额取自D 列 原币金额（原币）";
+    QTest::newRow("an apostrophe keeping a number as text, a rate in per cent") << "deposits"
+        << "银行名称,账号,利率(%),期末余额\n工商银行西湖支行,'6222021202001234567,0.35,100\n"
+        << QStringList{"工商银行西湖支行|6222021202001234567||100||"} << "";
+    QTest::newRow("a total row with no amount checks nothing") << "deposits"
+        << "银行名称,账号,币种,期末余额\n甲银行,1,人民币,100\n乙银行,2,美元,50\n合计,,,\n"
+        << QStringList{"甲银行|1|人民币|100||", "乙银行|2|美元|50||"} << "未核对合计";
+}
+
+void TestRealLedgers::textLedgersOfEveryShape()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, csv);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, report);
+    const QString set = fresh();
+    const QString path = file("csv");
+    QVERIFY(writeText(path, csv, "UTF-8"));
+    const Outcome o = runCli({"import", set, "--kind", kind, path});
+    QVERIFY2(o.exitCode == 0, qPrintable(o.err + o.out));
+    if (!report.isEmpty())
+        QVERIFY2(o.out.contains(report), qPrintable(QStringLiteral("missing “%1” in:\n%2").arg(report, o.out)));
+    QCOMPARE(kind == "receivable" ? balancesIn(set) : depositsIn(set), expected);
+    for (const QString &party : partiesIn(set))
+        QVERIFY2(!party.contains(QStringLiteral("计")) && !party.contains(QStringLiteral("：")) && !party.contains("Total"), qPrintable(party));
+}
+
+void TestRealLedgers::aNameMergedDownNamesEachRow()
+{
+    const QString path = file("xlsx");
+    SheetSpec s{"往来", {{"客户名称", "期末余额"}, {"绍兴柯桥纺织有限公司", "n:100"}, {"", "n:200"}, {"合计", "n:300"}}, {{1, 0, 2, 0}}};
+    QVERIFY(writeXlsx(path, {s}));
+    const QString set = fresh();
+    const Outcome o = runCli({"import", set, "--kind", "receivable", path});
+    QVERIFY2(o.exitCode == 0, qPrintable(o.err));
+    QVERIFY2(o.out.contains("导入合计与表内合计（第 4 行）相符"), qPrintable(o.out));
+    QCOMPARE(balancesIn(set), QStringList{"绍兴柯桥纺织有限公司|300|"});
 }
 
 void TestRealLedgers::aRealChoiceIsNeverGuessed()
@@ -393,6 +479,19 @@ void TestRealLedgers::aRememberedMappingThatDoesNotFitIsNotUsed()
     QVERIFY2(o.exitCode == 0, qPrintable(o.err));
     QVERIFY2(o.out.contains("上次导入的列对应不适用于这个文件（找不到：结欠金额），已按表头重新推测"), qPrintable(o.out));
     QCOMPARE(balancesIn(set), (QStringList{"甲公司|250|", "乙公司||40"}));
+
+    // A ledger with the kept columns and more: the kept mapping, and the new
+    // columns as the header proposes them.
+    const QString set2 = fresh();
+    const QString a = file("csv");
+    QVERIFY(writeText(a, QStringLiteral("客户名称,应收余额\n甲有限公司,100\n"), "UTF-8"));
+    QVERIFY(runCli({"import", set2, "--kind", "receivable", a}).exitCode == 0);
+    const QString b = file("csv");
+    QVERIFY(writeText(b, QStringLiteral("客户名称,应收余额,应付余额,地址\n乙有限公司,,200,杭州市\n"), "UTF-8"));
+    const Outcome more = runCli({"import", set2, "--kind", "receivable", b});
+    QVERIFY2(more.exitCode == 0, qPrintable(more.err));
+    QVERIFY2(more.out.contains("这个文件多出的列按表头推测：地址 ← D 列 地址、应付 ← C 列 应付余额"), qPrintable(more.out));
+    QCOMPARE(balancesIn(set2), (QStringList{"甲有限公司|100|", "乙有限公司||200"}));
 }
 
 void TestRealLedgers::aWrongMapIsAUsageErrorAndNotRemembered()

@@ -105,7 +105,7 @@ QString currencyCode(QStringView name)
     const QString n = halfWidth(name).trimmed().toUpper();
     if (n.isEmpty())
         return {};
-    if (n == u"本位币" || n == u"人民币元" || n == u"RMB" || n == u"CNY")
+    if (n.contains(QStringView(u"本位币")) || n == u"人民币元" || n == u"RMB" || n == u"CNY")
         return QStringLiteral("CNY");
     for (const CurrencyMark &m : CurrencyMarks)
         if (n == QStringView(m.text).toString().toUpper())
@@ -179,6 +179,8 @@ Result<std::optional<Amount>> read(QStringView original)
     if (!ok)
         return notAmount();
     amount.value = negative && value != 0 ? -value : value;
+    for (qsizetype i = 2; i < fraction.size(); ++i)
+        amount.subCent = amount.subCent || fraction[i] != u'0';
     return std::optional<Amount>(amount);
 }
 

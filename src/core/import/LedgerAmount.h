@@ -28,6 +28,7 @@ struct Amount
 {
     double value = 0;
     QString currency; // ISO code of a sign or code in the cell ("CNY", "USD"); empty when none
+    bool subCent = false; // non-zero digits past the second decimal: no ledger keeps less than a 分
 };
 
 // The amount of a cell's text; no value for an empty cell; a failure naming
@@ -36,8 +37,8 @@ Result<std::optional<Amount>> read(QStringView text);
 // The same, the value only.
 Result<std::optional<double>> parse(QStringView text);
 
-// The ISO code of a currency as ledgers name it: "人民币", "RMB", "本位币" ->
-// "CNY"; "美元", "US$" -> "USD"; empty for a name it does not know.
+// The ISO code of a currency as ledgers name it: "人民币", "RMB", "本位币",
+// "综合本位币" -> "CNY"; "美元", "US$" -> "USD"; empty for a name it does not know.
 QString currencyCode(QStringView name);
 
 } // namespace LedgerAmount

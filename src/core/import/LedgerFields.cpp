@@ -100,7 +100,7 @@ std::vector<ImportField> receivableFields()
     f.push_back(field("payable", "应付", T::Amount, 0,
                       {"应付", "应付余额", "应付款", "应付款数", "应付账款", "应付账款余额", "贷方余额", "期末贷方余额", "预收账款"}));
     f.push_back(field("balance", "余额", T::Amount, 0, {"余额", "期末余额", "账面余额", "金额", "期末数"}));
-    f.push_back(field("direction", "借贷方向", T::Direction, 0, {"方向", "余额方向", "借贷方向", "借或贷", "借/贷"}));
+    f.push_back(field("direction", "借贷方向", T::Direction, 0, {"方向", "余额方向", "借贷方向", "借或贷", "借/贷", "借贷", "借贷方", "借/贷方向"}));
     // The account set keeps counterparties' balances in yuan: a row in
     // another currency is refused rather than taken as yuan.
     f.push_back(field("currency", "币种", T::Text, 20, {"币种", "币别", "货币", "币种名称"}));

@@ -53,6 +53,9 @@ QString normalisedHeader(const QString &text);
 struct Mapping
 {
     std::vector<std::pair<QString, int>> columns; // in the kind's field order
+    // A 余额 without a direction is a credit balance (应付) rather than a
+    // debit one: the ledger is a payables list (应付账款明细表, 供应商…).
+    bool creditBalance = false;
 
     int column(const QString &key) const;
     void set(const QString &key, int column); // moves the column from any other field

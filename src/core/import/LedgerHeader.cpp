@@ -319,10 +319,50 @@ QString labels(const QStringList &captions, const std::vector<int> &columns)
     return out.join(QStringLiteral("、"));
 }
 
+// A list of foreign-currency lines may give each amount twice: in its own
+// currency (原币) and in yuan (本位币, 折人民币, or a 期末余额 beside an 汇率
+// column). A line is confirmed in its own currency; where the header does
+// not say which column is which, the user says.
+void resolveOriginalCurrency(Proposal &p, AmountColumns &a, const QStringList &normalised)
+{
+    std::vector<int> original;
+    std::vector<int> others;
+    bool rate = false;
+    for (int c = 0; c < normalised.size(); ++c) {
+        const QString &h = normalised[c];
+        if (h.contains(QStringView(u"汇率")) || h.contains(QStringView(u"折算率")))
+            rate = true;
+        const Reading r = readCaption(h);
+        if (r.period == Period::Opening || r.period == Period::Turnover)
+            continue;
+        if (h.contains(QStringView(u"原币")))
+            original.push_back(c);
+        else if (containsAny(h, {u"余额", u"金额", u"本位币", u"人民币", u"折"}) && !containsAny(h, {u"方向", u"利率", u"汇率", u"账号", u"名称"}))
+            others.push_back(c);
+    }
+    if (original.size() != 1 || others.empty())
+        return;
+    const bool othersInYuan = rate || std::all_of(others.begin(), others.end(), [&](int c) {
+        return containsAny(normalised[c], {u"本位币", u"人民币", u"折"});
+    });
+    if (othersInYuan) {
+        a.lineAmount = {};
+        a.lineAmount.offer(original.front(), ClosingScore);
+        p.notes << QStringLiteral("金额取自%1（原币）；%2是折合人民币的金额，未导入。")
+                       .arg(columnLabel(p.captions, original.front()), labels(p.captions, others));
+        return;
+    }
+    a.lineAmount = {};
+    a.lineAmount.offer(original.front(), ClosingScore);
+    for (int c : others)
+        a.lineAmount.offer(c, ClosingScore);
+}
+
 void proposeAmounts(Proposal &p, ImportKind kind, const QStringList &normalised, std::vector<bool> &used)
 {
-    const AmountColumns a = readAmountColumns(kind, normalised);
+    AmountColumns a = readAmountColumns(kind, normalised);
     if (kind != ImportKind::Receivable) {
+        resolveOriginalCurrency(p, a, normalised);
         takeAmount(p, QStringLiteral("amount"), a.lineAmount, used);
         if (a.lineAmount.score == OtherAmountScore && a.lineAmount.columns.size() == 1)
             p.notes << QStringLiteral("表中没有余额列，余额取自%1，请核对它是否为期末余额。")
@@ -395,13 +435,18 @@ Proposal proposeFromCaptions(ImportKind kind, const QStringList &captionTexts)
         normalised << LedgerFields::normalisedHeader(c);
     std::vector<bool> used(size_t(normalised.size()), false);
     // A direction column decides between 余额 and 借方/贷方: found first.
+    // The direction of an opening balance (期初方向) is not the closing one's.
     if (const ImportField *direction = LedgerFields::find(kind, QStringLiteral("direction"))) {
         int best = 0;
-        for (int c = 0; c < normalised.size(); ++c)
+        for (int c = 0; c < normalised.size(); ++c) {
+            const Period period = readCaption(normalised[c]).period;
+            if (period == Period::Opening || period == Period::Turnover)
+                continue;
             if (const int s = spellingScore(*direction, normalised[c]); s > best) {
                 best = s;
                 p.mapping.assign(direction->key, c);
             }
+        }
         if (p.mapping.isMapped(direction->key))
             used[size_t(p.mapping.column(direction->key))] = true;
     }
@@ -414,6 +459,26 @@ Proposal proposeFromCaptions(ImportKind kind, const QStringList &captionTexts)
     return p;
 }
 
+namespace {
+
+// What the ledger says it lists: the sheet's name, the title lines above the
+// header and the name column's caption ("应付账款明细表", "供应商名称"). A
+// payables list carries its balances on the credit side.
+bool isPayablesList(const LedgerTable &table, int firstHeaderRow, const Proposal &p)
+{
+    QStringList texts{table.sheetName};
+    for (int r = 0; r < firstHeaderRow && r < HeaderSearchRows; ++r)
+        for (const QString &cell : table.rows[size_t(r)])
+            texts << cell.left(LongestCaption);
+    texts << p.captions.value(p.mapping.column(QStringLiteral("name")));
+    const QString all = LedgerFields::normalisedHeader(texts.join(u' '));
+    const bool payable = containsAny(all, {u"应付", u"预收", u"供应商"});
+    const bool receivable = containsAny(all, {u"应收", u"预付", u"客户"});
+    return payable && !receivable;
+}
+
+} // namespace
+
 Proposal proposeAt(const LedgerTable &table, ImportKind kind, int headerRow)
 {
     int first = headerRow;
@@ -421,7 +486,20 @@ Proposal proposeAt(const LedgerTable &table, ImportKind kind, int headerRow)
     Proposal p = proposeFromCaptions(kind, texts);
     p.headerRow = headerRow;
     p.firstHeaderRow = first;
+    sideOfBalance(table, p);
     return p;
+}
+
+void sideOfBalance(const LedgerTable &table, Proposal &p)
+{
+    p.mapping.creditBalance = false;
+    if (!p.mapping.isMapped(QStringLiteral("balance")))
+        return;
+    if (p.mapping.isMapped(QStringLiteral("direction")))
+        return;
+    p.mapping.creditBalance = isPayablesList(table, p.firstHeaderRow, p);
+    p.notes << (p.mapping.creditBalance ? QStringLiteral("余额没有方向列；表格是应付类明细（应付、预收、供应商），正数记为应付，负数记为应收。")
+                                        : QStringLiteral("余额没有方向列：正数记为应收，负数记为应付。"));
 }
 
 Proposal propose(const LedgerTable &table, ImportKind kind)
@@ -464,18 +542,25 @@ QString columnLabel(const QStringList &captionTexts, int column)
     return caption.isEmpty() ? QStringLiteral("%1 列").arg(letters) : QStringLiteral("%1 列 %2").arg(letters, caption);
 }
 
-int proposeSheet(const LedgerWorkbook &book, ImportKind kind)
+int sheetNamedFor(const QStringList &sheetNames, ImportKind kind)
 {
     static const QStringList receivableNames{QStringLiteral("往来"), QStringLiteral("应收"), QStringLiteral("应付"),
                                              QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("余额")};
     static const QStringList depositNames{QStringLiteral("银行存款"), QStringLiteral("存款")};
     static const QStringList loanNames{QStringLiteral("借款"), QStringLiteral("贷款")};
     const QStringList &names = kind == ImportKind::Deposits ? depositNames : kind == ImportKind::Loans ? loanNames : receivableNames;
-    const int sheets = int(book.sheets.size());
     for (const QString &name : names)
-        for (int s = 0; s < sheets; ++s)
-            if (book.sheets[size_t(s)].sheetName.contains(name) && book.sheets[size_t(s)].rowCount() > 0)
+        for (int s = 0; s < sheetNames.size(); ++s)
+            if (sheetNames[s].contains(name))
                 return s;
+    return -1;
+}
+
+int proposeSheet(const LedgerWorkbook &book, ImportKind kind)
+{
+    const int sheets = int(book.sheets.size());
+    if (const int named = sheetNamedFor(book.sheetNames(), kind); named >= 0 && book.sheets[size_t(named)].rowCount() > 0)
+        return named;
     const QString nameKey = kind == ImportKind::Receivable ? QStringLiteral("name") : QStringLiteral("bank");
     for (int s = 0; s < sheets; ++s) {
         const Proposal p = propose(book.sheets[size_t(s)], kind);

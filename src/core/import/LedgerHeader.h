@@ -57,6 +57,13 @@ Proposal propose(const LedgerTable &table, ImportKind kind);
 // The same for a header row the user chose.
 Proposal proposeAt(const LedgerTable &table, ImportKind kind, int headerRow);
 
+// Which side a 余额 without a direction stands on: 应付 in a payables list
+// (the sheet's name, the title above the header or the name's caption says
+// 应付, 预收 or 供应商, and nothing says 应收, 预付 or 客户), else 应收. Sets
+// p.mapping.creditBalance and notes the side taken; nothing when the balance
+// has a direction column or is not mapped.
+void sideOfBalance(const LedgerTable &table, Proposal &p);
+
 // The mapping proposed from captions alone (the rules above).
 Proposal proposeFromCaptions(ImportKind kind, const QStringList &captions);
 
@@ -66,7 +73,11 @@ QString columnLabel(const QStringList &captions, int column);
 // The sheet to propose for a kind: the first sheet named for it (银行存款 /
 // 存款 for deposits, 借款 / 贷款 for loans, 往来 / 应收 / 应付 / 余额 for
 // receivables), else the first sheet whose header proposes the kind's name
-// field and an amount, else the first sheet. 0-based; 0 for an empty book.
+// field and an amount, else the first sheet with rows. 0-based; 0 for an
+// empty book.
 int proposeSheet(const LedgerWorkbook &book, ImportKind kind);
+// The first sheet named for the kind, by the sheets' names alone (so that
+// only that sheet need be read); -1 when none is.
+int sheetNamedFor(const QStringList &sheetNames, ImportKind kind);
 
 } // namespace LedgerHeader

@@ -1,6 +1,7 @@
 #include "import/LedgerImporter.h"
 
 #include "data/Database.h"
+#include "import/LedgerAmount.h"
 #include "import/LedgerHeader.h"
 #include "import/LedgerMappingStore.h"
 #include "import/LedgerNames.h"
@@ -8,6 +9,7 @@
 #include "data/Savepoint.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -427,6 +429,22 @@ std::vector<ImportReport::ColumnTotal> columnTotals(ImportKind kind, const std::
         }
     if (columns.empty())
         return {};
+    // A total row with nothing in the amount columns totals something else.
+    if (std::none_of(columns.begin(), columns.end(), [&](int c) { return total->columnAmounts.contains(c); }))
+        return {};
+    // Amounts of several currencies add up to nothing a total row could show.
+    if (kind != ImportKind::Receivable) {
+        QSet<QString> currencies;
+        for (const ImportRow &row : rows) {
+            if (row.role != ImportRow::Role::Data || row.isSkipped())
+                continue;
+            const QString stated = row.value(QStringLiteral("currency"));
+            const QString code = stated.isEmpty() ? QStringLiteral("CNY") : LedgerAmount::currencyCode(stated);
+            currencies.insert(code.isEmpty() ? LedgerNames::normalised(stated) : code);
+        }
+        if (currencies.size() > 1)
+            return {};
+    }
     ImportReport::ColumnTotal t;
     t.column = columns.front();
     t.caption = labels.join(QStringLiteral(" − "));
@@ -471,7 +489,7 @@ QString ImportReport::reconciliationText() const
     if (totalRow < 0)
         return QStringLiteral("表内没有合计行，未核对合计。");
     if (totals.empty())
-        return QStringLiteral("第 %1 行是合计行，但没有导入金额列，未核对合计。").arg(totalRow + 1);
+        return QStringLiteral("第 %1 行是合计行，但其中没有导入的金额列的合计，或导入的行有多种币种，未核对合计。").arg(totalRow + 1);
     if (totalsMatch())
         return QStringLiteral("导入合计与表内合计（第 %1 行）相符。").arg(totalRow + 1);
     QStringList out{QStringLiteral("导入合计与表内合计（第 %1 行）不符，请核对跳过的行：").arg(totalRow + 1)};

@@ -111,6 +111,31 @@ std::optional<Stored> kept(Database &db, ImportKind kind)
     return s ? *s : std::nullopt; // an unreadable kept mapping is no reason not to import
 }
 
+// A column the kept mapping did not know (a 方向 or 应付 column this year's
+// ledger has and last year's had not) is taken as the header proposes it,
+// where its field is free and it does not mix a 余额 with 应收/应付.
+void addNewColumns(Proposal &p, const LedgerHeader::Proposal &fresh, ImportKind kind)
+{
+    const auto mapped = [&](const QString &key) { return p.mapping.isMapped(key); };
+    const bool sides = mapped(QStringLiteral("receivable")) || mapped(QStringLiteral("payable"));
+    QStringList added;
+    for (const auto &[key, column] : fresh.mapping.columns) {
+        if (column < 0 || mapped(key))
+            continue;
+        const bool used = std::any_of(p.mapping.columns.begin(), p.mapping.columns.end(),
+                                      [column = column](const auto &m) { return m.second == column; });
+        if (used)
+            continue;
+        if ((key == u"balance" && sides) || ((key == u"receivable" || key == u"payable") && mapped(QStringLiteral("balance"))))
+            continue;
+        p.mapping.assign(key, column);
+        const ImportField *f = LedgerFields::find(kind, key);
+        added << QStringLiteral("%1 ← %2").arg(f ? f->caption : key, LedgerHeader::columnLabel(p.captions, column));
+    }
+    if (!added.isEmpty())
+        p.notes << QStringLiteral("沿用上次导入的对应；这个文件多出的列按表头推测：%1。").arg(added.join(QStringLiteral("、")));
+}
+
 // The kept mapping where every column it names is found in the sheet's
 // header; else the fresh proposal, saying why the kept one was not used.
 Proposal proposal(const std::optional<Stored> &stored, ImportKind kind, const LedgerTable &table, int headerRow)
@@ -121,10 +146,13 @@ Proposal proposal(const std::optional<Stored> &stored, ImportKind kind, const Le
         return p;
     const Applied applied = apply(*stored, kind, p.captions);
     if (applied.fits) {
+        const LedgerHeader::Proposal fresh = p;
         p.mapping = applied.mapping;
         p.choices.clear();
         p.notes.clear();
         p.remembered = true;
+        addNewColumns(p, fresh, kind);
+        LedgerHeader::sideOfBalance(table, p);
     } else if (!applied.missing.isEmpty()) {
         p.notes.prepend(QStringLiteral("上次导入的列对应不适用于这个文件（找不到：%1），已按表头重新推测。")
                             .arg(applied.missing.mid(0, 6).join(QStringLiteral("、"))));

@@ -92,15 +92,25 @@ Cleaned cleaned(QStringView cell)
     // "1122.01 名称", "1122-01 名称", "112201　名称", "1122 应收账款/名称": the code
     // has four digits or more and a separator after it, so that a name that
     // starts with a number ("360 …", "3M 中国") keeps it.
-    static const QRegularExpression code(QStringLiteral("^(\\d{4,}(?:[._\\-]\\d+)*)(?:\\s+|\\s*[-_/\\\\|:：、—–>]+\\s*)(?=\\D)"));
+    static const QRegularExpression code(QStringLiteral(
+        "^(\\d{4,}(?:[._\\-]\\d+)*)(?:\\s+|\\s*[-_/\\\\|:：、—–>－／＼｜]+\\s*)(?=\\D)"));
+    // A code written right against the name ("112203上海…"): six digits or
+    // more, so that a name starting with a year or a number keeps it.
+    static const QRegularExpression attached(QStringLiteral("^(\\d{6,})(?=[\\x{4E00}-\\x{9FFF}])(?!\\d*[年月日])"));
     static const QRegularExpression path([] {
         QStringList alternatives;
         for (const QString &a : accountNames())
             alternatives << QRegularExpression::escape(a);
-        return QStringLiteral("^(?:%1)\\s*(?:[-_/\\\\|:：、—–>]+|\\s)\\s*(?=\\S)").arg(alternatives.join(u'|'));
+        return QStringLiteral("^(?:%1)\\s*(?:[-_/\\\\|:：、—–>－／＼｜]+|\\s)\\s*(?=\\S)").arg(alternatives.join(u'|'));
     }());
     for (int pass = 0; pass < 3; ++pass) {
         if (const QRegularExpressionMatch m = code.match(c.name); m.hasMatch()) {
+            if (c.code.isEmpty())
+                c.code = m.captured(1);
+            c.name = c.name.mid(m.capturedLength()).trimmed();
+            continue;
+        }
+        if (const QRegularExpressionMatch m = attached.match(c.name); m.hasMatch()) {
             if (c.code.isEmpty())
                 c.code = m.captured(1);
             c.name = c.name.mid(m.capturedLength()).trimmed();
@@ -119,19 +129,22 @@ Cleaned cleaned(QStringView cell)
 
 void NameMatcher::add(qint64 id, const QString &name)
 {
-    m_exact[name.toLower()].push_back(id);
-    m_normalised[LedgerNames::normalised(name)].push_back(id);
+    for (auto [map, key] : {std::pair{&m_exact, name.toLower()}, std::pair{&m_normalised, LedgerNames::normalised(name)}}) {
+        Kept &k = (*map)[key];
+        if (k.count++ == 0)
+            k.id = id;
+    }
 }
 
 NameMatcher::Match NameMatcher::find(const QString &name) const
 {
-    auto pick = [](const std::vector<qint64> &ids) {
+    auto pick = [](const Kept &k) {
         Match m;
-        if (ids.size() == 1)
-            m.id = ids.front();
+        if (k.count == 1)
+            m.id = k.id;
         else {
             m.ambiguous = true;
-            m.candidates = int(ids.size());
+            m.candidates = k.count;
         }
         return m;
     };

@@ -56,6 +56,13 @@ public:
     Match find(const QString &name) const;
 
 private:
-    QHash<QString, std::vector<qint64>> m_exact;      // lower-case name
-    QHash<QString, std::vector<qint64>> m_normalised; // normalised name
+    // The first row kept under a name and how many share it: one small
+    // entry per name, not a list, as an import may meet 100,000 names.
+    struct Kept
+    {
+        qint64 id = 0;
+        int count = 0;
+    };
+    QHash<QString, Kept> m_exact;      // lower-case name
+    QHash<QString, Kept> m_normalised; // normalised name
 };

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 bool ImportRow::isSkipped() const
 {
     for (const Problem &p : problems)
@@ -18,8 +20,8 @@ bool ImportRow::isSkipped() const
 
 bool ImportRow::has(const QString &key) const
 {
-    const auto it = values.constFind(key);
-    return it != values.constEnd() && !it->isNull() && !(it->typeId() == QMetaType::QString && it->toString().isEmpty());
+    const auto *e = values.find(key);
+    return e && !e->second.isNull() && !(e->second.typeId() == QMetaType::QString && e->second.toString().isEmpty());
 }
 
 QString ImportRow::problemText() const
@@ -123,10 +125,19 @@ TotalWord totalWord(const QStringList &cells)
 {
     static const QRegularExpression word(
         QStringLiteral("^\\s*(本页|本月|本年)?\\s*(合\\s*计|小\\s*计|总\\s*计|共\\s*计|累\\s*计)(?=$|[\\s:：(（\\[【,，])|(本页|本月|本年)?(合计|小计|总计|共计|累计)(?:数|金额)?\\s*([(（][^)）]{0,20}[)）])?\\s*[:：]?\\s*$"));
+    static const QRegularExpression english(QStringLiteral("^(sub\\s*-?\\s*)?(grand\\s+)?total\\b"), QRegularExpression::CaseInsensitiveOption);
     TotalWord found;
-    for (const QString &cell : cells) {
-        if (cell.size() > 60)
+    for (const QString &raw : cells) {
+        if (raw.size() > 60)
             continue;
+        // 合　计, 【合计】, ＊合计＊: full-width forms, spaces and marks around the word.
+        QString cell = raw.normalized(QString::NormalizationForm_KC).simplified();
+        cell.remove(QRegularExpression(QStringLiteral("^[\\[【〔(（*#＊\\s]+|[\\]】〕)）*#＊\\s]+$")));
+        if (const QRegularExpressionMatch e = english.match(cell); e.hasMatch()) {
+            found.total = true;
+            found.grand = found.grand || e.captured(1).isEmpty();
+            continue;
+        }
         const QRegularExpressionMatch m = word.match(cell);
         if (!m.hasMatch())
             continue;
@@ -187,28 +198,34 @@ void placeSides(ImportRow &row, const LedgerFields::Mapping &mapping)
         credit(row, payable.toDouble());
     if (!balance.isNull()) {
         const double amount = balance.toDouble();
-        const QString direction = row.value(Direction);
+        QString direction = row.value(Direction);
+        // Without a direction the balance stands on the ledger's own side.
+        if (direction.isEmpty())
+            direction = mapping.creditBalance ? QStringLiteral("贷") : QStringLiteral("借");
         if (direction == u'平') {
             if (amount != 0) {
                 problem(row, Direction, QStringLiteral("方向为“平”，余额却不为零"), true);
                 return;
             }
-            row.values.insert(Receivable, 0.0);
-            row.values.insert(Payable, 0.0);
+            // Settled: the ledger's own side is nil; the other side it does not speak of.
+            row.values.insert(mapping.creditBalance ? Payable : Receivable, 0.0);
         } else if (direction == u'贷') {
             credit(row, amount);
         } else {
             debit(row, amount);
         }
         if (const int c = mapping.column(Balance); c >= 0)
-            row.columnAmounts.insert(c, direction == u'贷' ? -amount : amount);
+            row.columnAmounts.insert(c, direction == u'贷' ? -amount : direction == u'平' ? 0.0 : amount);
     }
 }
 
 class RowReader
 {
 public:
-    RowReader(ImportKind kind, const LedgerFields::Mapping &mapping) : m_kind(kind), m_mapping(mapping) {}
+    RowReader(ImportKind kind, const LedgerFields::Mapping &mapping, bool ratePercent)
+        : m_kind(kind), m_mapping(mapping), m_ratePercent(ratePercent)
+    {
+    }
 
     void readCell(ImportRow &row, const ImportField &f, const QString &raw, int column);
     void checkCurrency(ImportRow &row);
@@ -222,6 +239,7 @@ private:
 
     ImportKind m_kind;
     const LedgerFields::Mapping &m_mapping;
+    bool m_ratePercent = false;
 };
 
 void RowReader::readName(ImportRow &row, const ImportField &f, const QString &text)
@@ -250,6 +268,10 @@ void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &
     if (!a->has_value())
         return;
     const LedgerAmount::Amount &amount = **a;
+    if (amount.subCent) {
+        problem(row, f.key, QStringLiteral("%1“%2”有分以下的小数，请核对后按元、角、分填写").arg(f.caption, text.left(30)), true);
+        return;
+    }
     if (!amount.currency.isEmpty()) {
         if (!amountCurrency.isEmpty() && amountCurrency != amount.currency)
             problem(row, f.key, QStringLiteral("同一行的金额币种不同（%1、%2）").arg(amountCurrency, amount.currency), true);
@@ -322,7 +344,14 @@ void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &ra
             return;
         }
         QString trouble;
-        const QString cleaned = LedgerNames::collapsedSpaces(text, &trouble);
+        QString cleaned = LedgerNames::collapsedSpaces(text, &trouble);
+        // A leading apostrophe is how a spreadsheet is told to keep a number as text.
+        if (f.key == Account && cleaned.startsWith(u'\''))
+            cleaned = cleaned.mid(1).trimmed();
+        // A rate under a caption in per cent ("利率(%)") is a per-cent figure.
+        if (f.key == u"rate" && m_ratePercent && !cleaned.endsWith(u'%') && LedgerAmount::parse(cleaned).ok()
+            && LedgerAmount::parse(cleaned)->has_value())
+            cleaned += u'%';
         if (!trouble.isEmpty())
             problem(row, f.key, f.caption + trouble, true);
         else if (f.maxLength > 0 && cleaned.size() > f.maxLength)
@@ -362,12 +391,14 @@ bool lostDigits(const QString &account)
     return exponent.match(account.trimmed()).hasMatch();
 }
 
-// The column holding account codes (科目编码), -1 when there is none.
+// The column holding account codes (科目编码), -1 when there is none. A
+// customer's code (客户编码) says nothing of parents: customers are numbered
+// in a row, 1, 10, 11, 2 …
 int codeColumn(const QStringList &captions)
 {
     for (int c = 0; c < captions.size(); ++c) {
         const QString h = LedgerFields::normalisedHeader(captions[c]);
-        if (h.contains(QStringView(u"编码")) || h.contains(QStringView(u"代码")))
+        if (h.contains(QStringView(u"科目")) && (h.contains(QStringView(u"编码")) || h.contains(QStringView(u"代码"))))
             return c;
     }
     return -1;
@@ -389,7 +420,10 @@ bool extendsCode(const QString &next, const QString &code)
     static const QRegularExpression separator(QStringLiteral("[._\\-]"));
     if (code.contains(separator) || next.contains(separator))
         return next.size() > code.size() + 1 && next.startsWith(code) && separator.match(next.mid(code.size(), 1)).hasMatch();
-    return next.size() > code.size() && next.startsWith(code) && !digitsOfCode(code).isEmpty();
+    // Written without separators, an account code has four digits at its
+    // first level and two or more at each level below (1122, 112201).
+    return code.size() >= 4 && next.size() >= code.size() + 2 && next.startsWith(code) && digitsOfCode(code) == code
+           && digitsOfCode(next) == next;
 }
 
 // A row whose code the next row's code extends is that row's parent
@@ -423,6 +457,54 @@ void markParents(std::vector<ImportRow> &rows, const std::vector<QString> &codes
     }
 }
 
+// The lines under a ledger: who made and checked it, and notes. A line
+// below the last 合计 without an amount is such a line (a row with an amount
+// there is a counterparty all the same); so is, anywhere, a line that starts
+// with those words.
+void markFooter(std::vector<ImportRow> &rows, const std::vector<QString> &firstTexts, const std::vector<bool> &amountTexts)
+{
+    static const QRegularExpression footer(QStringLiteral(
+        "^(制表人?|填表人?|审核人?|复核人?|编制人?|记账人?|会计主管|财务主管|财务负责人|单位负责人|负责人|注|备注|说明|附注)\\s*[:：]"));
+    const ImportRow *last = grandTotal(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ImportRow &row = rows[i];
+        if (row.role == ImportRow::Role::Total)
+            continue;
+        const bool below = last && row.sourceRow > last->sourceRow && !amountTexts[i];
+        if (!below && !footer.match(firstTexts[i]).hasMatch())
+            continue;
+        row.role = ImportRow::Role::Footer;
+        row.problems.clear();
+        problem(row, {}, below ? QStringLiteral("在合计行之下（表尾的说明），不导入") : QStringLiteral("表尾的说明，不导入"), true);
+    }
+}
+
+// The first text of a row, for the footer's words.
+QString firstText(const QStringList &cells)
+{
+    for (const QString &c : cells)
+        if (!c.trimmed().isEmpty())
+            return c.left(40).normalized(QString::NormalizationForm_KC).trimmed();
+    return {};
+}
+
+// A name merged down over several rows names each of them (a counterparty
+// with two balance lines under one name cell).
+QHash<int, QString> mergedNames(const LedgerTable &table, int nameColumn)
+{
+    QHash<int, QString> names;
+    if (nameColumn < 0)
+        return names;
+    for (const LedgerTable::Merge &m : table.merges) {
+        if (m.rowCount < 2 || nameColumn < m.column || nameColumn >= m.column + m.columnCount)
+            continue;
+        const QString text = table.cell(m.row, m.column);
+        for (int r = m.row + 1; r < m.row + m.rowCount && r < table.rowCount(); ++r)
+            names.insert(r, text);
+    }
+    return names;
+}
+
 QString mergedNote(const QString &first, const QString &later)
 {
     if (later.isEmpty() || first.contains(later))
@@ -451,9 +533,9 @@ void mergeDuplicates(std::vector<ImportRow> &rows, ImportKind kind)
             if (row.values.contains(k))
                 into.values.insert(k, into.values.value(k).toDouble() + row.values.value(k).toDouble());
         // What the first row lacks, a later one may bring (an address ...).
-        for (auto v = row.values.constBegin(); v != row.values.constEnd(); ++v)
-            if (!amountKeys.contains(v.key()) && !into.has(v.key()) && !v.value().isNull())
-                into.values.insert(v.key(), v.value());
+        for (const auto &[key, value] : row.values)
+            if (!amountKeys.contains(key) && !into.has(key) && !value.isNull())
+                into.values.insert(key, value);
         const QString note = mergedNote(into.value(QStringLiteral("note")), row.value(QStringLiteral("note")));
         if (!note.isEmpty())
             into.values.insert(QStringLiteral("note"), note);
@@ -468,22 +550,36 @@ std::vector<ImportRow> read(const LedgerTable &table, int headerRow, ImportKind 
 {
     const std::vector<ImportField> &fields = LedgerFields::forKind(kind);
     const QString nameKey = kind == ImportKind::Receivable ? QStringLiteral("name") : QStringLiteral("bank");
-    const int codeAt = codeColumn(LedgerHeader::captions(table, headerRow));
+    const QStringList captions = LedgerHeader::captions(table, headerRow);
+    const int codeAt = codeColumn(captions);
+    const QString rateCaption = captions.value(mapping.column(QStringLiteral("rate")));
+    const bool ratePercent = rateCaption.contains(u'%') || rateCaption.contains(u'％');
     std::vector<ImportRow> rows;
+    rows.reserve(size_t(std::max(0, table.rowCount() - headerRow - 1)));
     std::vector<QString> codes;
+    std::vector<QString> firstTexts;
+    std::vector<bool> amountTexts;
+    const QHash<int, QString> namesMerged = mergedNames(table, mapping.column(nameKey));
     for (int r = headerRow + 1; r < table.rowCount(); ++r) {
         const QStringList &cells = table.rows[size_t(r)];
         if (isBlank(cells))
             continue;
         ImportRow row;
         row.sourceRow = r;
-        RowReader reader(kind, mapping);
+        RowReader reader(kind, mapping, ratePercent);
         const TotalWord total = totalWord(cells);
         for (const ImportField &f : fields) {
             const int c = mapping.column(f.key);
-            if (c >= 0)
-                reader.readCell(row, f, table.cell(r, c), c);
+            if (c < 0)
+                continue;
+            const QString cell = table.cell(r, c);
+            reader.readCell(row, f, f.key == nameKey && cell.isEmpty() ? namesMerged.value(r) : cell, c);
         }
+        firstTexts.push_back(firstText(cells));
+        amountTexts.push_back(std::any_of(fields.begin(), fields.end(), [&](const ImportField &f) {
+            const int c = mapping.column(f.key);
+            return f.type == ImportField::Type::Amount && c >= 0 && !table.cell(r, c).trimmed().isEmpty();
+        }));
         if (kind == ImportKind::Receivable)
             placeSides(row, mapping);
         if (total.total) {
@@ -516,6 +612,7 @@ std::vector<ImportRow> read(const LedgerTable &table, int headerRow, ImportKind 
         codes.push_back(codeAt >= 0 ? table.cell(r, codeAt).trimmed() : reader.code);
     }
     markParents(rows, codes, kind);
+    markFooter(rows, firstTexts, amountTexts);
     mergeDuplicates(rows, kind);
     return rows;
 }

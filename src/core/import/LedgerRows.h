@@ -1,8 +1,8 @@
 #pragma once
 
 #include "import/LedgerFields.h"
+#include "import/SmallMap.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -20,6 +20,7 @@ struct ImportRow
         Data,   // a counterparty's, or a bank's line
         Total,  // 合计, 小计, 总计, 本页合计, 累计 ...
         Parent, // an account above the counterparties (应收账款, 1122 when 1122.01 follows)
+        Footer, // below the ledger: who made and checked it, notes (制表人：…, 注：…)
     };
     struct Problem
     {
@@ -31,11 +32,11 @@ struct ImportRow
     int sourceRow = 0; // 0-based row of the sheet
     Role role = Role::Data;
     bool grandTotal = false; // a total of the whole ledger (合计, 总计), not of a page or group (小计, 本页合计)
-    QHash<QString, QVariant> values; // field key -> value; absent or null: nothing in the file
+    SmallMap<QString, QVariant> values; // field key -> value; absent or null: nothing in the file
     std::vector<Problem> problems;
     // Each mapped amount column's own value in this row, signed as the file
     // means it (a balance with 贷 negative), for checking against the total row.
-    QHash<int, double> columnAmounts;
+    SmallMap<int, double> columnAmounts;
     // Rows of the same counterparty (or account) are added up into the first:
     // the first lists the later rows, each later row names the first.
     std::vector<int> mergedRows; // sheet rows added into this one
@@ -54,8 +55,8 @@ struct ImportRow
 namespace LedgerRows {
 
 // The rows below the header. Blank rows are left out. Every other row is
-// listed with its problems: a total row and a parent account's row are
-// skipped with the reason; so is a row whose required field is empty, whose
+// listed with its problems: a total row, a parent account's row and the
+// lines below the last total (制表人、审核、注) are skipped with the reason; so is a row whose required field is empty, whose
 // amount or date is not one, whose direction is neither 借, 贷 nor 平, whose
 // amount is in another currency than the kind keeps, or whose account number
 // has lost digits in a spreadsheet. A postcode that is not six digits is only
