@@ -156,11 +156,19 @@ private slots:
         QFETCH(int, exitCode);
         const QString set = freshAccountSet();
         const QStringList before = balances(set);
+        const QByteArray bytesBefore = [&set] {
+            QFile f(set);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         const QString file = ledger.isEmpty() ? m_dir.filePath("absent.csv") : gbCsv(ledger);
         const Outcome o = runCli(QStringList{"import", set, "--kind", "receivable", file} + extra);
         if (message.isEmpty()) {
             QCOMPARE(o.exitCode, 0);
             QVERIFY2(o.out.contains("试导入，帐套未改动：新增 1 行"), qPrintable(o.out));
+            // Not a byte of the file changed, not even SQLite's count of changes.
+            QFile after(set);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QVERIFY(after.readAll() == bytesBefore);
         } else {
             QCOMPARE(o.exitCode, exitCode);
             QVERIFY2(o.err.contains(message), qPrintable(o.err));

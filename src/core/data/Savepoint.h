@@ -30,5 +30,6 @@ private:
     Database &m_db;
     QString m_name;
     Result<> m_begun;
+    bool m_outermost = false; // no transaction was open when it began
     bool m_open = false;
 };
