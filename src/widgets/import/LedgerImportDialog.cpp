@@ -216,7 +216,45 @@ LedgerImportDialog::~LedgerImportDialog() = default;
 const LedgerTable *LedgerImportDialog::table() const
 {
     const int sheet = cboSheet->currentIndex();
-    return sheet >= 0 && sheet < int(m_book.sheets.size()) ? &m_book.sheets[size_t(sheet)] : nullptr;
+    return sheet >= 0 && sheet < int(m_book.sheets.size()) && m_sheetRead[size_t(sheet)] ? &m_book.sheets[size_t(sheet)] : nullptr;
+}
+
+// Sheets are read when they are wanted: the one proposed or chosen, all of
+// them only when the sheet for the kind must be found by its header.
+bool LedgerImportDialog::readSheet(int sheet)
+{
+    if (sheet < 0 || sheet >= int(m_book.sheets.size()) || m_sheetRead[size_t(sheet)])
+        return sheet >= 0 && sheet < int(m_book.sheets.size());
+    Result<LedgerTable> read = [&] {
+        WaitCursor wait;
+        return LedgerReader::readSheet(m_path, sheet);
+    }();
+    if (!read) {
+        Dialogs::show(this, read.errorText(), Dialogs::Icon::Warning);
+        return false;
+    }
+    m_book.sheets[size_t(sheet)] = std::move(*read);
+    m_sheetRead[size_t(sheet)] = true;
+    return true;
+}
+
+bool LedgerImportDialog::readAllSheets()
+{
+    if (std::all_of(m_sheetRead.begin(), m_sheetRead.end(), [](bool read) { return read; }))
+        return true;
+    Result<LedgerWorkbook> book = [&] {
+        WaitCursor wait;
+        return LedgerReader::readFile(m_path);
+    }();
+    if (!book || book->sheets.size() != m_book.sheets.size()) {
+        Dialogs::show(this, book ? QStringLiteral("“%1”在读入时改变了，请重新选择文件。").arg(QDir::toNativeSeparators(m_path))
+                                 : book.errorText(),
+                      Dialogs::Icon::Warning);
+        return false;
+    }
+    m_book = std::move(*book);
+    m_sheetRead.assign(m_book.sheets.size(), true);
+    return true;
 }
 
 void LedgerImportDialog::browse()
@@ -235,27 +273,44 @@ void LedgerImportDialog::browse()
 
 bool LedgerImportDialog::loadFile(const QString &path)
 {
-    Result<LedgerWorkbook> book = [&path] {
+    const Result<QStringList> names = [&path] {
         WaitCursor wait;
-        return LedgerReader::readFile(path);
+        return LedgerReader::readSheetNames(path);
     }();
-    if (!book) {
-        Dialogs::show(this, book.errorText(), Dialogs::Icon::Warning);
+    if (!names) {
+        Dialogs::show(this, names.errorText(), Dialogs::Icon::Warning);
         return false;
     }
-    if (book->sheets.empty()) {
+    if (names->isEmpty()) {
         Dialogs::show(this, QStringLiteral("“%1”中没有工作表。").arg(QDir::toNativeSeparators(path)), Dialogs::Icon::Warning);
         return false;
     }
-    m_book = std::move(*book);
+    LedgerWorkbook previous = std::move(m_book);
+    const std::vector<bool> previousRead = m_sheetRead;
+    const QString previousPath = m_path;
+    m_book = {};
+    for (const QString &name : *names) {
+        LedgerTable t;
+        t.sheetName = name;
+        m_book.sheets.push_back(std::move(t));
+    }
+    m_sheetRead.assign(m_book.sheets.size(), false);
     m_path = path;
+    const int sheet = proposedSheet();
+    if (sheet < 0 || !readSheet(sheet)) {
+        // The window stays as it was.
+        m_book = std::move(previous);
+        m_sheetRead = previousRead;
+        m_path = previousPath;
+        return false;
+    }
     txtFile->setText(QDir::toNativeSeparators(path));
     clearReport();
     m_filling = true;
     cboSheet->clear();
     for (const LedgerTable &t : m_book.sheets)
         cboSheet->addItem(t.sheetName.isEmpty() ? QStringLiteral("（无名）") : t.sheetName);
-    cboSheet->setCurrentIndex(proposedSheet());
+    cboSheet->setCurrentIndex(sheet);
     m_filling = false;
     proposeFor(std::nullopt);
     fitMappingPanel();
@@ -263,8 +318,14 @@ bool LedgerImportDialog::loadFile(const QString &path)
     return true;
 }
 
-int LedgerImportDialog::proposedSheet() const
+int LedgerImportDialog::proposedSheet()
 {
+    if (const int named = LedgerHeader::sheetNamedFor(m_book.sheetNames(), m_kind); named >= 0) {
+        if (readSheet(named) && m_book.sheets[size_t(named)].rowCount() > 0)
+            return named;
+    }
+    if (!readAllSheets())
+        return -1;
     int sheet = LedgerHeader::proposeSheet(m_book, m_kind);
     if (sheet < 0 || sheet >= int(m_book.sheets.size()))
         sheet = 0;
@@ -290,8 +351,10 @@ void LedgerImportDialog::kindChanged()
         // a sheet the user chose by hand: the kind is the newer choice, and a
         // sheet that held the old kind's rows seldom holds the new kind's. A
         // sheet chosen by hand holds until the next kind or file.
+        const int sheet = proposedSheet();
         m_filling = true;
-        cboSheet->setCurrentIndex(proposedSheet());
+        if (sheet >= 0)
+            cboSheet->setCurrentIndex(sheet);
         m_filling = false;
         proposeFor(std::nullopt);
     } else {
@@ -314,7 +377,7 @@ void LedgerImportDialog::setOptionTexts()
 
 void LedgerImportDialog::sheetChanged()
 {
-    if (m_filling || !table())
+    if (m_filling || !readSheet(cboSheet->currentIndex()) || !table())
         return;
     proposeFor(std::nullopt);
 }

@@ -87,7 +87,9 @@ private:
     void showChoices();
     void fitMappingPanel();
     // The sheet to show for the kind when a file is loaded or the kind changes.
-    int proposedSheet() const;
+    int proposedSheet();
+    bool readSheet(int sheet);
+    bool readAllSheets();
     void refreshPreview();
     void runImport(bool dryRun);
     void showReport(const ImportReport &report);
@@ -97,7 +99,8 @@ private:
 
     ImportKind m_kind;
     std::function<bool()> m_beforeWrite;
-    LedgerWorkbook m_book;
+    LedgerWorkbook m_book;      // every sheet's name; the cells of the sheets read so far
+    std::vector<bool> m_sheetRead;
     QString m_path;
     int m_headerRow = 0;
     QStringList m_captions; // each column's caption, two header rows combined
