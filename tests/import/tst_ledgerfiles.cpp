@@ -210,6 +210,79 @@ private slots:
         QCOMPARE(rowsText(r->table.rows), rowsText(rows));
     }
 
+    // UTF-16 in either byte order is read with or without a byte order mark:
+    // without one, the zero bytes tell (CsvReader explains the rule), also
+    // when 开 and 一 put theirs on the other side. UTF-8 and GB18030 text
+    // never has them and keeps its encoding, a stray zero byte
+    // notwithstanding.
+    void csvEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<CsvReader::Encoding>("encoding");
+        QTest::addColumn<Rows>("rows");
+
+        using E = CsvReader::Encoding;
+        const QString chinese = u"单位名称\t开户行\t期末余额\r\n北京一号贸易有限公司\t工商银行开发区支行\t1,234.50\r\n"
+                                u"上海乙公司\t建设银行\t-56.00\r\n"_qs;
+        const Rows chineseRows{{u"单位名称"_qs, u"开户行"_qs, u"期末余额"_qs},
+                               {u"北京一号贸易有限公司"_qs, u"工商银行开发区支行"_qs, u"1,234.50"_qs},
+                               {u"上海乙公司"_qs, u"建设银行"_qs, u"-56.00"_qs}};
+        const QString ascii = u"Name\tBank\tBalance\r\nAcme Ltd\tICBC\t1,234.50\r\n"_qs;
+        const Rows asciiRows{{"Name", "Bank", "Balance"}, {"Acme Ltd", "ICBC", "1,234.50"}};
+        // Three zero bytes on the side of the ASCII (tab, CR, LF), two on
+        // the other (开 U+5F00, 一 U+4E00).
+        const QString zeroLowBytes = u"开户行\t一级科目\r\n"_qs;
+        const Rows zeroLowBytesRows{{u"开户行"_qs, u"一级科目"_qs}};
+        // A character beyond U+FFFF whose two halves the end of the first
+        // 4 KB parts: 409 rows of five characters, two more, then 𠀀.
+        const QString cut = u"1\t甲\r\n"_qs.repeated(409) + u"ab\U00020000\r\n"_qs;
+        Rows cutRows(409, QStringList{u"1"_qs, u"甲"_qs});
+        cutRows.push_back({u"ab\U00020000"_qs});
+
+        const std::tuple<const char *, QStringConverter::Encoding, E, QByteArray> orders[] = {
+            {"LE", QStringConverter::Utf16LE, E::Utf16LE, QByteArray("\xFF\xFE")},
+            {"BE", QStringConverter::Utf16BE, E::Utf16BE, QByteArray("\xFE\xFF")},
+        };
+        const std::tuple<const char *, QString, Rows> contents[] = {
+            {"Chinese", chinese, chineseRows},
+            {"ASCII", ascii, asciiRows},
+            {"开 and 一, zero bytes on both sides", zeroLowBytes, zeroLowBytesRows},
+            {"a surrogate pair cut by the sample", cut, cutRows},
+        };
+        for (const auto &[content, text, rows] : contents) {
+            for (const auto &[order, converter, encoding, mark] : orders) {
+                QStringEncoder encoder(converter);
+                const QByteArray bytes = encoder.encode(text);
+                QTest::addRow("UTF-16 %s with a mark, %s", order, content) << mark + bytes << encoding << rows;
+                QTest::addRow("UTF-16 %s without a mark, %s", order, content) << bytes << encoding << rows;
+            }
+        }
+
+        QTest::newRow("UTF-8, Chinese") << chinese.toUtf8() << E::Utf8 << chineseRows;
+        QTest::newRow("UTF-8, ASCII") << ascii.toUtf8() << E::Utf8 << asciiRows;
+        Rows strayRows = chineseRows;
+        strayRows.push_back({QString(QChar(u'\0'))});
+        QTest::newRow("UTF-8 with a stray zero byte") << chinese.toUtf8() + QByteArray(1, '\0') << E::Utf8 << strayRows;
+        if (CsvReader::canDecodeGb18030()) {
+            QStringEncoder gb("GB18030");
+            QTest::newRow("GB18030, Chinese") << QByteArray(gb.encode(chinese)) << E::Gb18030 << chineseRows;
+            QTest::newRow("GB18030, 开 and 一") << QByteArray(gb.encode(zeroLowBytes)) << E::Gb18030 << zeroLowBytesRows;
+        }
+    }
+
+    void csvEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(CsvReader::Encoding, encoding);
+        QFETCH(Rows, rows);
+
+        const QString path = write(QStringLiteral("encoded.txt"), bytes);
+        const Result<CsvReader::Text> r = CsvReader::readFile(path);
+        QVERIFY2(r.ok(), qPrintable(r.errorText()));
+        QCOMPARE(int(r->encoding), int(encoding));
+        QCOMPARE(rowsText(r->table.rows), rowsText(rows));
+    }
+
     // A multi-byte character split between two read chunks still decodes.
     void csvLongFileAcrossChunks()
     {

@@ -38,6 +38,69 @@ QByteArray fixture(const QString &name = QStringLiteral("ledger.xls"))
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The cells of ledger.xls, sheet by sheet.
+Rows ledgerRows(int sheet)
+{
+    if (sheet == 0)
+        return {
+            {u"单位名称"_qs, u"地址"_qs, u"邮编"_qs, u"应收余额"_qs, u"日期"_qs},
+            {u"北京甲贸易有限公司"_qs, u"北京市朝阳区建国路 1 号"_qs, u"100020"_qs, u"1234.5"_qs, u"2024-03-31"_qs},
+            {u"上海乙科技股份有限公司"_qs, u"上海市浦东新区"_qs, u"200120"_qs, u"-56789.01"_qs, u"2023-12-31"_qs},
+            {},
+            {u"广州丙公司"_qs, u""_qs, u""_qs, u"1000000"_qs, u"2024-01-15"_qs},
+            // C6 holds TRUE: freexl does not hand booleans on, the cell is empty.
+            {u"0.1"_qs, u"123456789012.34"_qs, u""_qs, u""_qs, u"14:05:09"_qs},
+        };
+    return {
+        {u"开户行"_qs, u"账号"_qs},
+        {u"工商银行北京分行"_qs, u"0200001234567890123"_qs},
+        {u""_qs, u""_qs, u"7"_qs},
+    };
+}
+
+// The cells of empty-text.xls (see the README of the fixtures): the first
+// sheet every kind of cell freexl reports, the second forty rows whose texts
+// fill a string table of three records.
+Rows emptyTextRows(int sheet)
+{
+    if (sheet == 0)
+        return {
+            {u"甲公司"_qs, u"100"_qs},
+            {u"乙公司"_qs, u"1234.5"_qs, u"2024-03-31"_qs, u"14:05:09"_qs, u"2024-01-15"_qs},
+            {u""_qs, u""_qs, u"丙公司"_qs, u"-56789.01"_qs},
+            {},
+            {u"丁公司"_qs, u""_qs, u"7"_qs},
+        };
+    QString longNote;
+    for (int i = 0; i < 750; ++i)
+        longNote += u"备注%1"_qs.arg(i, 4, 10, QLatin1Char('0'));
+    Rows rows;
+    for (int i = 1; i <= 40; ++i) {
+        QStringList row{QString::number(i), u"第%1号往来单位有限公司"_qs.arg(i)};
+        if (i == 20)
+            row << longNote;
+        else if (i % 7 != 0)
+            row << u"note-%1"_qs.arg(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// ledger.xls with one of its records, found by its bytes (type, length,
+// data) and standing whole in the file, replaced by others and a padding
+// record (type 0x0868, which nothing reads) that keeps the stream's length.
+QByteArray replacingRecord(const QByteArray &record, const QByteArray &with)
+{
+    QByteArray bytes = fixture();
+    const qsizetype at = bytes.indexOf(record);
+    const qsizetype pad = record.size() - with.size() - 4;
+    if (at < 0 || bytes.indexOf(record, at + 1) >= 0 || pad < 0)
+        return {};
+    QByteArray padding("\x68\x08", 2);
+    padding.append(char(pad & 0xFF)).append(char(pad >> 8)).append(QByteArray(pad, '\0'));
+    return bytes.replace(at, record.size(), with + padding);
+}
+
 void putLE(QByteArray &bytes, qsizetype at, quint64 value, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -114,20 +177,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Rows>("rows");
 
-        QTest::newRow("first sheet") << 0 << u"往来余额"_qs << Rows{
-            {u"单位名称"_qs, u"地址"_qs, u"邮编"_qs, u"应收余额"_qs, u"日期"_qs},
-            {u"北京甲贸易有限公司"_qs, u"北京市朝阳区建国路 1 号"_qs, u"100020"_qs, u"1234.5"_qs, u"2024-03-31"_qs},
-            {u"上海乙科技股份有限公司"_qs, u"上海市浦东新区"_qs, u"200120"_qs, u"-56789.01"_qs, u"2023-12-31"_qs},
-            {},
-            {u"广州丙公司"_qs, u""_qs, u""_qs, u"1000000"_qs, u"2024-01-15"_qs},
-            // C6 holds TRUE: freexl does not hand booleans on, the cell is empty.
-            {u"0.1"_qs, u"123456789012.34"_qs, u""_qs, u""_qs, u"14:05:09"_qs},
-        };
-        QTest::newRow("second sheet") << 1 << u"银行账户"_qs << Rows{
-            {u"开户行"_qs, u"账号"_qs},
-            {u"工商银行北京分行"_qs, u"0200001234567890123"_qs},
-            {u""_qs, u""_qs, u"7"_qs},
-        };
+        QTest::newRow("first sheet") << 0 << u"往来余额"_qs << ledgerRows(0);
+        QTest::newRow("second sheet") << 1 << u"银行账户"_qs << ledgerRows(1);
     }
 
     void fixtureSheets()
@@ -150,6 +201,76 @@ private slots:
         const Result<LedgerWorkbook> direct = XlsReader::readFile(path);
         QVERIFY2(direct.ok(), qPrintable(direct.errorText()));
         QCOMPARE(rowsText(direct->sheets[size_t(sheet)].rows), rowsText(rows));
+    }
+
+    // An empty text is a cell like any other. libfreexl refuses a workbook
+    // that holds one anywhere (it takes it for a crafted file); the reader
+    // mends a copy for it, which it removes again. Read whole, by names and
+    // by sheet: the same.
+    void emptyTexts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<Rows>("rows");
+
+        const QByteArray saved = fixture(u"empty-text.xls"_qs);
+        const QStringList savedNames{u"往来"_qs, u"名单"_qs};
+        QTest::newRow("empty texts, saved by LibreOffice: every kind of cell") << saved << savedNames << 0 << emptyTextRows(0);
+        QTest::newRow("empty texts, saved by LibreOffice: a long text over three records")
+            << saved << savedNames << 1 << emptyTextRows(1);
+
+        const QStringList names{u"往来余额"_qs, u"银行账户"_qs};
+        // B6, 123456789012.34 (NUMBER, 0x0203), becomes a text cell (LABEL,
+        // 0x0204) without characters.
+        Rows blankB6 = ledgerRows(0);
+        blankB6[5][1].clear();
+        QTest::newRow("a text cell without characters")
+            << replacingRecord(QByteArray::fromHex("03020e00050001000f000a57141a99be3c42"),
+                               QByteArray::fromHex("04020900050001000f00000000"))
+            << names << 0 << blankB6;
+        // The number format #,##0.00 (FORMAT, 0x041E) of 1234.5 becomes an
+        // empty one.
+        QTest::newRow("an empty number format")
+            << replacingRecord(QByteArray::fromHex("1e040d00a500080000232c2323302e3030"),
+                               QByteArray::fromHex("1e040500a500000000"))
+            << names << 0 << ledgerRows(0);
+        // The second sheet (BOUNDSHEET, 0x0085) loses its name.
+        QTest::newRow("a sheet without a name")
+            << replacingRecord(QByteArray::fromHex("85001000a709000000000401f6944c88268d3762"),
+                               QByteArray::fromHex("85000800a709000000000001"))
+            << QStringList{u"往来余额"_qs, u""_qs} << 1 << ledgerRows(1);
+    }
+
+    void emptyTexts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(int, sheet);
+        QFETCH(Rows, rows);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = write(QStringLiteral("empty.xls"), bytes);
+        QVERIFY(!path.isEmpty());
+
+        // The mended copy goes where temporary files go, and goes away.
+        QTemporaryDir temporary(m_dir.filePath(QStringLiteral("tmp-XXXXXX")));
+        QVERIFY(temporary.isValid());
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const Result<LedgerWorkbook> all = LedgerReader::readFile(path);
+        const Result<QStringList> read = XlsReader::readSheetNames(path);
+        const Result<LedgerTable> one = XlsReader::readSheet(path, sheet);
+        qputenv("TMPDIR", oldTemporary);
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        QVERIFY2(all.ok(), qPrintable(all.errorText()));
+        QCOMPARE(all->sheetNames(), names);
+        QCOMPARE(rowsText(all->sheets[size_t(sheet)].rows), rowsText(rows));
+        QVERIFY2(read.ok(), qPrintable(read.errorText()));
+        QCOMPARE(*read, names);
+        QVERIFY2(one.ok(), qPrintable(one.errorText()));
+        QCOMPARE(one->sheetName, names[sheet]);
+        QCOMPARE(rowsText(one->rows), rowsText(rows));
     }
 
     // The name of a file says nothing about what it holds.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace CsvReader {
 
@@ -237,6 +238,58 @@ QChar findDelimiter(QStringView sample, bool whole)
     return best;
 }
 
+// UTF-16 without a byte order mark, as some programs write their
+// tab-separated exports. UTF-8 and GB18030 use the byte 0 for nothing but the
+// character U+0000, which no text table holds; UTF-16 writes one as the high
+// byte of every character below U+0100: the digits, delimiters and line
+// breaks every table is full of. So the first 4 KB are UTF-16 when
+//  - more zero bytes sit on one side than on the other: at odd places the
+//    high byte comes second (little-endian), at even places first
+//    (big-endian). Characters such as 一 and 开 (U+4E00, U+5F00) put theirs
+//    on the other side, but they are far fewer than the ASCII of a table;
+//  - there are at least 2 of them there, and at least one for every 32
+//    characters (a stray 0 in UTF-8 text is not UTF-16);
+//  - read that way, the bytes are text: no U+0000, no control characters but
+//    tab and line breaks, no half of a surrogate pair (but one cut off by the
+//    end of the sample), no U+FFFE or U+FFFF.
+constexpr qsizetype Utf16SampleBytes = 4096;
+
+std::optional<Encoding> utf16WithoutMark(QByteArrayView sample)
+{
+    sample = sample.first(sample.size() & ~qsizetype(1));
+    const qsizetype units = sample.size() / 2;
+    qsizetype zerosEven = 0;
+    qsizetype zerosOdd = 0;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        if (sample[i] == '\0')
+            ++(i % 2 ? zerosOdd : zerosEven);
+    }
+    if (zerosEven == zerosOdd)
+        return std::nullopt;
+    const bool littleEndian = zerosOdd > zerosEven;
+    const qsizetype high = littleEndian ? zerosOdd : zerosEven;
+    if (high < 2 || high * 32 < units)
+        return std::nullopt;
+    const auto byte = [&](qsizetype at) { return uchar(sample[at]); };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t c = littleEndian ? char16_t(byte(2 * i) | byte(2 * i + 1) << 8)
+                                        : char16_t(byte(2 * i) << 8 | byte(2 * i + 1));
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c < 0xA0) || c == 0xFFFE
+            || c == 0xFFFF || QChar::isLowSurrogate(c))
+            return std::nullopt;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == units)
+                break;
+            const char16_t low = littleEndian ? char16_t(byte(2 * i + 2) | byte(2 * i + 3) << 8)
+                                              : char16_t(byte(2 * i + 2) << 8 | byte(2 * i + 3));
+            if (!QChar::isLowSurrogate(low))
+                return std::nullopt;
+            ++i;
+        }
+    }
+    return littleEndian ? Encoding::Utf16LE : Encoding::Utf16BE;
+}
+
 QString notUtf8NoGb18030()
 {
     return QStringLiteral("文件不是 UTF-8 编码，本机又无法读 GB18030（GBK）编码的文本。"
@@ -276,6 +329,8 @@ Result<Text> read(QIODevice &device, qint64 size, const QString &path, const Led
     } else if (head.startsWith("\xFE\xFF")) {
         out.encoding = Encoding::Utf16BE;
         skip = 2;
+    } else if (const std::optional<Encoding> utf16 = utf16WithoutMark(device.peek(Utf16SampleBytes))) {
+        out.encoding = *utf16;
     } else {
         // Without a mark, text that is valid UTF-8 is taken as UTF-8; the
         // rest is what Chinese Excel writes by default.

@@ -7,9 +7,10 @@
 
 // Workbooks saved by Excel 97 to 2003 (.xls, the binary format), read with
 // libfreexl: every worksheet's cells as text, as the .xlsx reader gives them.
-// Texts as they stand, numbers their shortest decimal, cells that freexl
-// knows as dates (by their number format) as yyyy-MM-dd — a date with a time
-// loses the time — and clock times as hh:mm:ss. freexl does not hand on
+// Texts as they stand (an empty text is an empty cell), numbers their
+// shortest decimal, cells that freexl knows as dates (by their number format)
+// as yyyy-MM-dd — a date with a time loses the time — and clock times as
+// hh:mm:ss. freexl does not hand on
 // booleans and error values: those cells come out empty. Nor does it tell
 // merged blocks, so the sheets list none; the value of a merged block still
 // stands in its first cell. Formulas give their stored result. Nor does it
@@ -22,6 +23,10 @@
 // process (where there is fork()); a file that makes it crash gives the
 // message of a damaged workbook. The size limits are judged on what freexl
 // hands back, the sheet's claimed size before any cell is read.
+//
+// freexl 1.0.6 also refuses, as if crafted, any workbook that holds an empty
+// text (a cell, a number format, a sheet name). Such a workbook is read from
+// a mended copy in a temporary folder, removed when the read is over.
 namespace XlsReader {
 
 Result<LedgerWorkbook> readFile(const QString &path, const LedgerLimits &limits = {});
