@@ -181,6 +181,11 @@ QString TestRealLedgers::ledger(const QString &shape)
         SheetSpec s{"科目余额表", trialBalanceRows(), {{0, 0, 0, 7}, {2, 0, 3, 0}, {2, 1, 3, 1}, {2, 2, 2, 3}, {2, 4, 2, 5}, {2, 6, 2, 7}}};
         return writeXlsx(path, {s}) ? path : QString();
     }
+    if (shape == "trial balance xls") {
+        // The same saved by LibreOffice as Excel 97–2003 (see the fixtures' README).
+        const QString path = file("xls");
+        return QFile::copy(TestSupport::testData(QStringLiteral("import/fixtures/trial-balance.xls")), path) ? path : QString();
+    }
     if (shape == "trial balance csv") {
         // The same exported as text: nothing merged, each group caption once, at its left.
         QString text;
@@ -290,6 +295,8 @@ void TestRealLedgers::importsRealLedgersRight_data()
     QTest::newRow("科目余额表 xlsx, two-row merged header") << "trial balance xlsx" << "receivable" << TrialBalanceExpected
         << QStringList{"表头在第 3-4 行", "应收 ← G 列 期末余额·借方", "应付 ← H 列 期末余额·贷方", "合并 1 行",
                        "第 5 行 应收账款：跳过，上级科目行", "导入合计与表内合计（第 12 行）相符"};
+    QTest::newRow("科目余额表 xls, as Excel 97–2003 keeps it") << "trial balance xls" << "receivable" << TrialBalanceExpected
+        << QStringList{"表头在第 3-4 行", "应收 ← G 列 期末余额·借方", "应付 ← H 列 期末余额·贷方", "导入合计与表内合计（第 12 行）相符"};
     QTest::newRow("科目余额表 csv, GB18030, captions at the left") << "trial balance csv" << "receivable" << TrialBalanceExpected
         << QStringList{"应收 ← G 列 期末余额·借方", "应付 ← H 列 期末余额·贷方", "导入合计与表内合计（第 12 行）相符"};
     QTest::newRow("余额 + 方向 beside 本期借方/贷方, UTF-8 BOM") << "balance and direction beside turnover" << "receivable"
