@@ -644,6 +644,14 @@ void TestLedgerImport::rowsThatAreNotCounterparties_data()
     QTest::newRow("running total") << QStringList{"本年累计", "9"} << "total";
     QTest::newRow("total in another column") << QStringList{"", "9", "合计"} << "grand total";
     QTest::newRow("total with a bracket") << QStringList{"合计（人民币）", "9"} << "grand total";
+    QTest::newRow("full-width space") << QStringList{"合　计", "9"} << "grand total";
+    QTest::newRow("in brackets") << QStringList{"【合计】", "9"} << "grand total";
+    QTest::newRow("in stars") << QStringList{"＊总计＊", "9"} << "grand total";
+    QTest::newRow("in English") << QStringList{"Total", "9"} << "grand total";
+    QTest::newRow("subtotal in English") << QStringList{"Sub-total", "9"} << "total";
+    QTest::newRow("traditional") << QStringList{"合計", "9"} << "grand total";
+    QTest::newRow("a section's heading") << QStringList{"二、预收账款", ""} << "parent";
+    QTest::newRow("a company named for a plan") << QStringList{"总计划研究院", "9"} << "data";
     QTest::newRow("parent account") << QStringList{"应收账款", "9"} << "parent";
     QTest::newRow("parent account with code") << QStringList{"1122 应收账款", "9"} << "parent";
     QTest::newRow("other receivables") << QStringList{"其他应收款", "9"} << "parent";

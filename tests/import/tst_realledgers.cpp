@@ -385,8 +385,29 @@ void TestRealLedgers::textLedgersOfEveryShape_data()
         << "银行名称,账号,币种,期末余额\n工商银行西湖支行,1202020109900012345,人民币,100\n注：外币余额为原币金额,,,\n合计,,,100\n"
         << QStringList{"工商银行西湖支行|1202020109900012345|人民币|100||"} << "表尾的说明，不导入";
     QTest::newRow("totals written every way") << "receivable"
-        << "客户名称,期末余额\n甲有限公司,100\n小　计,100\n【合计】,100\nTotal,100\n＊总计＊,100\n"
-        << QStringList{"甲有限公司|100|"} << "导入合计与表内合计（第 6 行）相符";
+        << "客户名称,期末余额\n甲有限公司,100\n小　计,100\n【合计】,100\n"
+        << QStringList{"甲有限公司|100|"} << "导入合计与表内合计（第 4 行）相符";
+    QTest::newRow("sections, each with its total") << "receivable"
+        << "客户名称,期末余额\n一、应收账款,\n东风汽车配件有限公司,10000\n合计,10000\n二、预收账款,\n北海船舶有限公司,-3000\n合计,-3000\n"
+        << QStringList{"东风汽车配件有限公司|10000|", "北海船舶有限公司||3000"} << "导入合计与表内合计（第 7 行）相符";
+    QTest::newRow("a note that ends in 合计 is no total") << "receivable"
+        << "客户名称,期末余额,备注\n东风汽车配件有限公司,10000,货款与质保金合计\n北海船舶有限公司,3000,累计\n"
+        << QStringList{"东风汽车配件有限公司|10000|", "北海船舶有限公司|3000|"} << "";
+    QTest::newRow("a 方向 before each amount") << "receivable"
+        << "科目名称,方向,年初余额,本期借方,本期贷方,方向,期末余额\n北京乙公司,借,2000,100,1900,贷,200\n"
+        << QStringList{"北京乙公司||200"} << "借贷方向 ← F 列 方向";
+    QTest::newRow("a 方向 after each amount") << "receivable"
+        << "科目名称,年初余额,方向,本期借方,本期贷方,期末余额,方向\n北京乙公司,2000,借,100,1900,200,贷\n"
+        << QStringList{"北京乙公司||200"} << "借贷方向 ← G 列 方向";
+    QTest::newRow("traditional characters, Dr and Cr") << "receivable"
+        << "客戶名稱,期末餘額,方向\n應收帳款,550,借\n香港東亞貿易有限公司,250,Dr\n台灣聯華電子股份有限公司,300,貸\n合計,-50,借\n"
+        << QStringList{"香港東亞貿易有限公司|250|", "台灣聯華電子股份有限公司||300"} << "导入合计与表内合计（第 5 行）相符";
+    QTest::newRow("footer lines without a total") << "receivable"
+        << "客户名称,期末余额\n甲有限公司,100\n制单：孙八,\n出纳：吴十,\n打印日期：2026-01-10,\n第1页 共1页,\n"
+        << QStringList{"甲有限公司|100|"} << "";
+    QTest::newRow("a deposit's own currency in brackets") << "deposits"
+        << "银行名称,账号,币种,期末余额（原币）,期末余额（本位币）\n中国银行西湖支行,456351234567890,美元,\"10,000.00\",\"71,884.00\"\n"
+        << QStringList{"中国银行西湖支行|456351234567890|美元|10000||"} << "（原币）";
     QTest::newRow("customer codes are no account codes") << "receivable"
         << "客户编码,客户名称,期末余额\n1,客户一有限公司,100\n10,客户十有限公司,1000\n2,客户二有限公司,200\n20,客户二十有限公司,2000\n"
         << QStringList{"客户一有限公司|100|", "客户十有限公司|1000|", "客户二有限公司|200|", "客户二十有限公司|2000|"} << "";

@@ -2,6 +2,7 @@
 
 #include "import/LedgerAmount.h"
 #include "import/LedgerFile.h"
+#include "import/LedgerNames.h"
 
 #include <QRegularExpression>
 
@@ -40,11 +41,20 @@ namespace LedgerFields {
 
 QString normalisedHeader(const QString &text)
 {
-    QString s = text.normalized(QString::NormalizationForm_KC);
+    QString s = LedgerNames::simplifiedWords(text.normalized(QString::NormalizationForm_KC));
     s.remove(QRegularExpression(QStringLiteral("\\s+")));
     // Units in brackets say nothing about the field: 余额（元）, 金额(人民币).
     static const QRegularExpression unit(QStringLiteral("[(\\[【]([^()\\[\\]【】]{0,6}(元|币|RMB|CNY|rmb|cny)[^()\\[\\]【】]{0,2})[)\\]】]"));
-    s.remove(unit);
+    // 原币, 本位币, 外币 in brackets say which amount a column holds: kept.
+    static const QRegularExpression kind(QStringLiteral("原币|本位币|外币"));
+    std::vector<std::pair<qsizetype, qsizetype>> units;
+    for (QRegularExpressionMatchIterator it = unit.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).contains(kind))
+            units.emplace_back(m.capturedStart(), m.capturedLength());
+    }
+    for (auto u = units.rbegin(); u != units.rend(); ++u)
+        s.remove(u->first, u->second);
     while (s.endsWith(u':') || s.endsWith(u'：') || s.endsWith(u'*'))
         s.chop(1);
     while (s.startsWith(u'*'))

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 namespace LedgerHeader {
@@ -335,7 +336,7 @@ void resolveOriginalCurrency(Proposal &p, AmountColumns &a, const QStringList &n
         const Reading r = readCaption(h);
         if (r.period == Period::Opening || r.period == Period::Turnover)
             continue;
-        if (h.contains(QStringView(u"原币")))
+        if (h.contains(QStringView(u"原币")) || h.contains(QStringView(u"外币")))
             original.push_back(c);
         else if (containsAny(h, {u"余额", u"金额", u"本位币", u"人民币", u"折"}) && !containsAny(h, {u"方向", u"利率", u"汇率", u"账号", u"名称"}))
             others.push_back(c);
@@ -436,22 +437,39 @@ Proposal proposeFromCaptions(ImportKind kind, const QStringList &captionTexts)
     std::vector<bool> used(size_t(normalised.size()), false);
     // A direction column decides between 余额 and 借方/贷方: found first.
     // The direction of an opening balance (期初方向) is not the closing one's.
+    std::vector<int> directions; // the best-named direction columns
     if (const ImportField *direction = LedgerFields::find(kind, QStringLiteral("direction"))) {
         int best = 0;
         for (int c = 0; c < normalised.size(); ++c) {
             const Period period = readCaption(normalised[c]).period;
             if (period == Period::Opening || period == Period::Turnover)
                 continue;
-            if (const int s = spellingScore(*direction, normalised[c]); s > best) {
+            const int s = spellingScore(*direction, normalised[c]);
+            if (s > best)
+                directions.clear();
+            if (s >= best && s > 0) {
                 best = s;
-                p.mapping.assign(direction->key, c);
+                directions.push_back(c);
             }
         }
-        if (p.mapping.isMapped(direction->key))
-            used[size_t(p.mapping.column(direction->key))] = true;
+        if (!directions.empty()) {
+            p.mapping.assign(direction->key, directions.front());
+            for (int c : directions)
+                used[size_t(c)] = true;
+        }
     }
     // Then the amounts: a caption such as 应收账款 is an amount, not a name.
     proposeAmounts(p, kind, normalised, used);
+    // Several columns headed 方向 (one before each amount, as some programs
+    // export): the balance's own is the one beside it.
+    if (directions.size() > 1 && p.mapping.isMapped(QStringLiteral("balance"))) {
+        const int balance = p.mapping.column(QStringLiteral("balance"));
+        const int nearest = *std::min_element(directions.begin(), directions.end(), [balance](int a, int b) {
+            const int da = std::abs(a - balance), db = std::abs(b - balance);
+            return da != db ? da < db : a > b; // a tie goes to the one after the amount
+        });
+        p.mapping.assign(QStringLiteral("direction"), nearest);
+    }
     for (const Choice &c : p.choices)
         for (int column : c.columns)
             used[size_t(column)] = true;

@@ -414,8 +414,11 @@ namespace {
 std::vector<ImportReport::ColumnTotal> columnTotals(ImportKind kind, const std::vector<ImportRow> &rows,
                                                     const LedgerFields::Mapping &mapping, const QStringList &captions)
 {
-    const ImportRow *total = LedgerRows::grandTotal(rows);
-    if (!total)
+    std::vector<const ImportRow *> grandTotals;
+    for (const ImportRow &row : rows)
+        if (row.role == ImportRow::Role::Total && row.grandTotal)
+            grandTotals.push_back(&row);
+    if (grandTotals.empty())
         return {};
     std::vector<int> columns;
     QStringList labels;
@@ -429,9 +432,28 @@ std::vector<ImportReport::ColumnTotal> columnTotals(ImportKind kind, const std::
         }
     if (columns.empty())
         return {};
+    const auto sumOf = [&columns](const ImportRow &row) {
+        double sum = 0;
+        for (int c : columns)
+            sum += row.columnAmounts.value(c);
+        return sum;
+    };
+    const auto hasAmounts = [&columns](const ImportRow &row) {
+        return std::any_of(columns.begin(), columns.end(), [&](int c) { return row.columnAmounts.contains(c); });
+    };
     // A total row with nothing in the amount columns totals something else.
-    if (std::none_of(columns.begin(), columns.end(), [&](int c) { return total->columnAmounts.contains(c); }))
+    if (!hasAmounts(*grandTotals.back()))
         return {};
+    // A ledger of sections has a 合计 under each: the file's total is theirs
+    // added up, unless the last is already the total of the ones before.
+    double fileTotal = sumOf(*grandTotals.back());
+    if (grandTotals.size() > 1) {
+        double before = 0;
+        for (size_t i = 0; i + 1 < grandTotals.size(); ++i)
+            before += sumOf(*grandTotals[i]);
+        if (std::llround(before * 100) != std::llround(fileTotal * 100))
+            fileTotal += before;
+    }
     // Amounts of several currencies add up to nothing a total row could show.
     if (kind != ImportKind::Receivable) {
         QSet<QString> currencies;
@@ -448,8 +470,7 @@ std::vector<ImportReport::ColumnTotal> columnTotals(ImportKind kind, const std::
     ImportReport::ColumnTotal t;
     t.column = columns.front();
     t.caption = labels.join(QStringLiteral(" − "));
-    for (int c : columns)
-        t.fileTotal += total->columnAmounts.value(c);
+    t.fileTotal = fileTotal;
     for (const ImportRow &row : rows) {
         if (row.role != ImportRow::Role::Data || row.isSkipped())
             continue;

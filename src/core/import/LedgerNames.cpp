@@ -1,5 +1,6 @@
 #include "import/LedgerNames.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace LedgerNames {
@@ -74,9 +75,34 @@ QString collapsedSpaces(QStringView cell, QString *problem)
     return out;
 }
 
+QString simplifiedWords(QStringView text)
+{
+    // The traditional forms of the characters in captions, directions,
+    // totals and account names; not a dictionary, only what ledgers need.
+    static const QHash<char16_t, char16_t> forms = [] {
+        const char16_t *pairs = u"貸贷計计帳账賬账應应預预戶户稱称額额註注備备銀银幣币餘余總总來来單单號号項项數数"
+                                u"發发價价務务債债資资產产負负說说製制審审廠厂門门間间貨货據据處处開开戶户類类"
+                                u"與与週周歸归庫库現现匯汇廳厅經经辦办聯联電电話话郵邮編编碼码號号稅税率率舊旧並并"
+                                u"壽寿員员證证問问題题匯汇諮咨詢询標标準准額额餘余結结";
+        QHash<char16_t, char16_t> map;
+        for (const char16_t *p = pairs; p[0] && p[1]; p += 2)
+            map.insert(p[0], p[1]);
+        return map;
+    }();
+    QString out = text.toString();
+    for (QChar &c : out)
+        if (const auto it = forms.constFind(c.unicode()); it != forms.constEnd())
+            c = QChar(*it);
+    return out;
+}
+
 bool isAccountName(QStringView name)
 {
-    const QString n = normalised(name);
+    // "一、应收账款", "（二）预收账款", "2. 应付账款": a section's heading.
+    static const QRegularExpression ordinal(QStringLiteral("^(?:[一二三四五六七八九十]+[、.．]|[（(][一二三四五六七八九十\\d]+[)）]|\\d+[、.．])\\s*"));
+    QString plain = simplifiedWords(name);
+    plain.remove(ordinal);
+    const QString n = normalised(plain);
     for (const QString &a : accountNames())
         if (n == a)
             return true;

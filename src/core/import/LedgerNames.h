@@ -15,6 +15,11 @@ namespace LedgerNames {
 // round, and spaces gone; letters in lower case.
 QString normalised(QStringView name);
 
+// The words a ledger's captions, directions and totals are made of, in
+// simplified characters: ledgers from Hong Kong and Taiwan write 貸, 合計,
+// 應收帳款, 客戶名稱. Only for reading those words; names stay as written.
+QString simplifiedWords(QStringView text);
+
 // A name cell as the letters will print it: line breaks, tabs and runs of
 // spaces become one space, and what ledgers put before the counterparty's
 // own name is taken off: an account code ("1122.01 ", "1122-01 ", "112201 ")

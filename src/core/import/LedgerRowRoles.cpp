@@ -39,7 +39,7 @@ TotalWord totalWord(const QStringList &cells)
         if (raw.size() > 60)
             continue;
         // 合　计, 【合计】, ＊合计＊: full-width forms, spaces and marks around the word.
-        QString cell = raw.normalized(QString::NormalizationForm_KC).simplified();
+        QString cell = LedgerNames::simplifiedWords(raw.normalized(QString::NormalizationForm_KC).simplified());
         cell.remove(QRegularExpression(QStringLiteral("^[\\[【〔(（*#＊\\s]+|[\\]】〕)）*#＊\\s]+$")));
         if (const QRegularExpressionMatch e = english.match(cell); e.hasMatch()) {
             found.total = true;
@@ -122,7 +122,8 @@ void markParents(std::vector<ImportRow> &rows, const std::vector<QString> &codes
 void markFooter(std::vector<ImportRow> &rows, const std::vector<QString> &firstTexts, const std::vector<bool> &amountTexts)
 {
     static const QRegularExpression footer(QStringLiteral(
-        "^(制表人?|填表人?|审核人?|复核人?|编制人?|记账人?|会计主管|财务主管|财务负责人|单位负责人|负责人|注|备注|说明|附注)\\s*[:：]"));
+        "^(制表人?|制单人?|填表人?|审核人?|复核人?|编制人?|记账人?|出纳|经办人|会计主管|财务主管|财务负责人|单位负责人|负责人|"
+        "法定代表人|盖章|注|备注|说明|附注|(?:编制|打印|报表|制表)(?:日期|时间))\\s*[:：]|^第\\s*\\d+\\s*页"));
     const ImportRow *last = LedgerRows::grandTotal(rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         ImportRow &row = rows[i];
@@ -142,7 +143,7 @@ QString firstText(const QStringList &cells)
 {
     for (const QString &c : cells)
         if (!c.trimmed().isEmpty())
-            return c.left(40).normalized(QString::NormalizationForm_KC).trimmed();
+            return LedgerNames::simplifiedWords(c.left(40).normalized(QString::NormalizationForm_KC).trimmed());
     return {};
 }
 

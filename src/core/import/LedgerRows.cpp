@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 bool ImportRow::isSkipped() const
 {
@@ -230,6 +231,8 @@ void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &
     if (!a->has_value())
         return;
     const LedgerAmount::Amount &amount = **a;
+    if (f.key != Balance)
+        row.columnAmounts.insert(column, f.key == Payable ? -amount.value : amount.value);
     if (amount.subCent) {
         problem(row, f.key, QStringLiteral("%1“%2”有分以下的小数，请核对后按元、角、分填写").arg(f.caption, text.left(30)), true);
         return;
@@ -240,8 +243,6 @@ void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &
         amountCurrency = amount.currency;
     }
     row.values.insert(f.key, amount.value);
-    if (f.key != Balance)
-        row.columnAmounts.insert(column, f.key == Payable ? -amount.value : amount.value);
 }
 
 // No cell of a field needs more characters than this; a longer one is
@@ -278,8 +279,12 @@ void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &ra
         return;
     }
     case ImportField::Type::Direction: {
-        const QString d = text.normalized(QString::NormalizationForm_KC).trimmed();
-        if (d.startsWith(u'借'))
+        const QString d = LedgerNames::simplifiedWords(text.normalized(QString::NormalizationForm_KC).trimmed());
+        if (d.compare(u"Dr", Qt::CaseInsensitive) == 0 || d.compare(u"Debit", Qt::CaseInsensitive) == 0)
+            row.values.insert(f.key, QStringLiteral("借"));
+        else if (d.compare(u"Cr", Qt::CaseInsensitive) == 0 || d.compare(u"Credit", Qt::CaseInsensitive) == 0)
+            row.values.insert(f.key, QStringLiteral("贷"));
+        else if (d.startsWith(u'借'))
             row.values.insert(f.key, QStringLiteral("借"));
         else if (d.startsWith(u'贷'))
             row.values.insert(f.key, QStringLiteral("贷"));
@@ -310,10 +315,18 @@ void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &ra
         // A leading apostrophe is how a spreadsheet is told to keep a number as text.
         if (f.key == Account && cleaned.startsWith(u'\''))
             cleaned = cleaned.mid(1).trimmed();
-        // A rate under a caption in per cent ("利率(%)") is a per-cent figure.
-        if (f.key == u"rate" && m_ratePercent && !cleaned.endsWith(u'%') && LedgerAmount::parse(cleaned).ok()
-            && LedgerAmount::parse(cleaned)->has_value())
-            cleaned += u'%';
+        cleaned.replace(u'％', u'%');
+        // A rate under a caption in per cent ("利率(%)") is a per-cent figure;
+        // one below 0.1 there may as well be a fraction (0.0435 for 4.35%):
+        // kept as written, for the user to look at.
+        if (f.key == u"rate" && m_ratePercent && !cleaned.endsWith(u'%')) {
+            const Result<std::optional<double>> rate = LedgerAmount::parse(cleaned);
+            if (rate && rate->has_value() && std::abs(**rate) >= 0.1)
+                cleaned += u'%';
+            else if (rate && rate->has_value())
+                problem(row, f.key, QStringLiteral("利率“%1”写在百分比的列下，请核对是 %1% 还是 %2%").arg(cleaned).arg(**rate * 100, 0, 'g', 6),
+                        false);
+        }
         if (!trouble.isEmpty())
             problem(row, f.key, f.caption + trouble, true);
         else if (f.maxLength > 0 && cleaned.size() > f.maxLength)
@@ -432,7 +445,11 @@ std::vector<ImportRow> read(const LedgerTable &table, int headerRow, ImportKind 
         ImportRow row;
         row.sourceRow = r;
         RowReader reader(kind, mapping, ratePercent);
-        const LedgerRowRoles::TotalWord total = LedgerRowRoles::totalWord(cells);
+        // A row that names a counterparty is no total, whatever its note says
+        // ("货款与质保金合计"); a total names itself in the name column, or in
+        // another when the name column is empty.
+        const QString nameCell = mapping.isMapped(nameKey) ? table.cell(r, mapping.column(nameKey)) : QString();
+        const LedgerRowRoles::TotalWord total = LedgerRowRoles::totalWord(nameCell.trimmed().isEmpty() ? cells : QStringList{nameCell});
         for (const ImportField &f : fields) {
             const int c = mapping.column(f.key);
             if (c < 0)
