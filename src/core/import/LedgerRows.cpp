@@ -185,10 +185,7 @@ void placeSides(ImportRow &row, const LedgerFields::Mapping &mapping)
 class RowReader
 {
 public:
-    RowReader(ImportKind kind, const LedgerFields::Mapping &mapping, bool ratePercent)
-        : m_kind(kind), m_mapping(mapping), m_ratePercent(ratePercent)
-    {
-    }
+    RowReader(ImportKind kind, bool ratePercent) : m_kind(kind), m_ratePercent(ratePercent) {}
 
     void readCell(ImportRow &row, const ImportField &f, const QString &raw, int column);
     void checkCurrency(ImportRow &row);
@@ -201,7 +198,6 @@ private:
     void readAmount(ImportRow &row, const ImportField &f, const QString &text, int column);
 
     ImportKind m_kind;
-    const LedgerFields::Mapping &m_mapping;
     bool m_ratePercent = false;
 };
 
@@ -444,7 +440,7 @@ std::vector<ImportRow> read(const LedgerTable &table, int headerRow, ImportKind 
             continue;
         ImportRow row;
         row.sourceRow = r;
-        RowReader reader(kind, mapping, ratePercent);
+        RowReader reader(kind, ratePercent);
         // A row that names a counterparty is no total, whatever its note says
         // ("货款与质保金合计"); a total names itself in the name column, or in
         // another when the name column is empty.
