@@ -426,6 +426,10 @@ void TestRealLedgers::textLedgersOfEveryShape_data()
     QTest::newRow("an apostrophe keeping a number as text, a rate in per cent") << "deposits"
         << "银行名称,账号,利率(%),期末余额\n工商银行西湖支行,'6222021202001234567,0.35,100\n"
         << QStringList{"工商银行西湖支行|6222021202001234567||100||"} << "";
+    QTest::newRow("rates under a per-cent caption") << "loans"
+        << "贷款银行,借款合同号,期末余额,利率(%)\n甲银行,L1,100,4.35\n乙银行,L2,200,0.0435\n丙银行,L3,300,3.85％\n"
+        << QStringList{"甲银行|L1|100|||4.35%", "乙银行|L2|200|||0.0435", "丙银行|L3|300|||3.85%"}
+        << "请核对是 0.0435% 还是 4.35%";
     QTest::newRow("a total row with no amount checks nothing") << "deposits"
         << "银行名称,账号,币种,期末余额\n甲银行,1,人民币,100\n乙银行,2,美元,50\n合计,,,\n"
         << QStringList{"甲银行|1|人民币|100||", "乙银行|2|美元|50||"} << "未核对合计";
@@ -444,7 +448,7 @@ void TestRealLedgers::textLedgersOfEveryShape()
     QVERIFY2(o.exitCode == 0, qPrintable(o.err + o.out));
     if (!report.isEmpty())
         QVERIFY2(o.out.contains(report), qPrintable(QStringLiteral("missing “%1” in:\n%2").arg(report, o.out)));
-    QCOMPARE(kind == "receivable" ? balancesIn(set) : depositsIn(set), expected);
+    QCOMPARE(kind == "receivable" ? balancesIn(set) : kind == "deposits" ? depositsIn(set) : loansIn(set), expected);
     for (const QString &party : partiesIn(set))
         QVERIFY2(!party.contains(QStringLiteral("计")) && !party.contains(QStringLiteral("：")) && !party.contains("Total"), qPrintable(party));
 }

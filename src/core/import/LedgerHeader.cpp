@@ -212,11 +212,6 @@ struct AmountColumns
     bool closingExists = false;
 };
 
-bool namedFor(const QString &caption, std::initializer_list<const char16_t *> words)
-{
-    return containsAny(caption, words);
-}
-
 AmountColumns readAmountColumns(ImportKind kind, const QStringList &normalised)
 {
     AmountColumns a;
@@ -236,8 +231,8 @@ AmountColumns readAmountColumns(ImportKind kind, const QStringList &normalised)
         if (r.period == Period::Closing)
             a.closingExists = true;
         if (kind == ImportKind::Receivable) {
-            const bool receivableName = namedFor(h, {u"应收", u"预付"});
-            const bool payableName = namedFor(h, {u"应付", u"预收"});
+            const bool receivableName = containsAny(h, {u"应收", u"预付"});
+            const bool payableName = containsAny(h, {u"应付", u"预收"});
             if (receivableName && !payableName)
                 a.receivable.offer(c, NamedScore);
             else if (payableName && !receivableName)
@@ -346,15 +341,13 @@ void resolveOriginalCurrency(Proposal &p, AmountColumns &a, const QStringList &n
     const bool othersInYuan = rate || std::all_of(others.begin(), others.end(), [&](int c) {
         return containsAny(normalised[c], {u"本位币", u"人民币", u"折"});
     });
+    a.lineAmount = {};
+    a.lineAmount.offer(original.front(), ClosingScore);
     if (othersInYuan) {
-        a.lineAmount = {};
-        a.lineAmount.offer(original.front(), ClosingScore);
         p.notes << QStringLiteral("金额取自%1（原币）；%2是折合人民币的金额，未导入。")
                        .arg(columnLabel(p.captions, original.front()), labels(p.captions, others));
         return;
     }
-    a.lineAmount = {};
-    a.lineAmount.offer(original.front(), ClosingScore);
     for (int c : others)
         a.lineAmount.offer(c, ClosingScore);
 }

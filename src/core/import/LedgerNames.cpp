@@ -80,10 +80,9 @@ QString simplifiedWords(QStringView text)
     // The traditional forms of the characters in captions, directions,
     // totals and account names; not a dictionary, only what ledgers need.
     static const QHash<char16_t, char16_t> forms = [] {
-        const char16_t *pairs = u"貸贷計计帳账賬账應应預预戶户稱称額额註注備备銀银幣币餘余總总來来單单號号項项數数"
-                                u"發发價价務务債债資资產产負负說说製制審审廠厂門门間间貨货據据處处開开戶户類类"
-                                u"與与週周歸归庫库現现匯汇廳厅經经辦办聯联電电話话郵邮編编碼码號号稅税率率舊旧並并"
-                                u"壽寿員员證证問问題题匯汇諮咨詢询標标準准額额餘余結结";
+        const char16_t *pairs = u"貸贷計计帳账賬账應应預预戶户稱称額额註注備备銀银幣币餘余總总來来單单號号項项數数發发價价務务債债"
+                                u"資资產产負负說说製制審审廠厂門门間间貨货據据處处開开類类與与週周歸归庫库現现匯汇廳厅經经辦办聯联"
+                                u"電电話话郵邮編编碼码稅税舊旧並并壽寿員员證证問问題题諮咨詢询標标準准結结";
         QHash<char16_t, char16_t> map;
         for (const char16_t *p = pairs; p[0] && p[1]; p += 2)
             map.insert(p[0], p[1]);
@@ -130,23 +129,16 @@ Cleaned cleaned(QStringView cell)
         return QStringLiteral("^(?:%1)\\s*(?:[-_/\\\\|:：、—–>－／＼｜]+|\\s)\\s*(?=\\S)").arg(alternatives.join(u'|'));
     }());
     for (int pass = 0; pass < 3; ++pass) {
-        if (const QRegularExpressionMatch m = code.match(c.name); m.hasMatch()) {
-            if (c.code.isEmpty())
-                c.code = m.captured(1);
-            c.name = c.name.mid(m.capturedLength()).trimmed();
-            continue;
-        }
-        if (const QRegularExpressionMatch m = attached.match(c.name); m.hasMatch()) {
-            if (c.code.isEmpty())
-                c.code = m.captured(1);
-            c.name = c.name.mid(m.capturedLength()).trimmed();
-            continue;
-        }
-        if (const QRegularExpressionMatch m = path.match(c.name); m.hasMatch()) {
-            c.name = c.name.mid(m.capturedLength()).trimmed();
-            continue;
-        }
-        break;
+        QRegularExpressionMatch m;
+        for (const QRegularExpression *prefix : {&code, &attached, &path})
+            if (m = prefix->match(c.name); m.hasMatch())
+                break;
+        if (!m.hasMatch())
+            break;
+        // The first code taken is the row's own (a path holds none).
+        if (c.code.isEmpty() && m.lastCapturedIndex() >= 1)
+            c.code = m.captured(1);
+        c.name = c.name.mid(m.capturedLength()).trimmed();
     }
     return c;
 }

@@ -58,7 +58,6 @@ TotalWord totalWord(const QStringList &cells)
     return found;
 }
 
-
 // The column holding account codes (科目编码), -1 when there is none. A
 // customer's code (客户编码) says nothing of parents: customers are numbered
 // in a row, 1, 10, 11, 2 …

@@ -196,6 +196,7 @@ public:
 private:
     void readName(ImportRow &row, const ImportField &f, const QString &text);
     void readAmount(ImportRow &row, const ImportField &f, const QString &text, int column);
+    QString rateText(ImportRow &row, const ImportField &f, QString rate) const;
 
     ImportKind m_kind;
     bool m_ratePercent = false;
@@ -239,6 +240,24 @@ void RowReader::readAmount(ImportRow &row, const ImportField &f, const QString &
         amountCurrency = amount.currency;
     }
     row.values.insert(f.key, amount.value);
+}
+
+// A rate as the letters print it: with a half-width per cent sign; under a
+// caption in per cent ("利率(%)") a bare figure is a per-cent figure, but one
+// below 0.1 there may as well be a fraction (0.0435 for 4.35%): kept as
+// written, for the user to look at.
+QString RowReader::rateText(ImportRow &row, const ImportField &f, QString rate) const
+{
+    rate.replace(u'％', u'%');
+    if (!m_ratePercent || rate.endsWith(u'%'))
+        return rate;
+    const Result<std::optional<double>> figure = LedgerAmount::parse(rate);
+    if (!figure || !figure->has_value())
+        return rate;
+    if (std::abs(**figure) >= 0.1)
+        return rate + u'%';
+    problem(row, f.key, QStringLiteral("利率“%1”写在百分比的列下，请核对是 %1% 还是 %2%").arg(rate).arg(**figure * 100, 0, 'g', 6), false);
+    return rate;
 }
 
 // No cell of a field needs more characters than this; a longer one is
@@ -311,18 +330,8 @@ void RowReader::readCell(ImportRow &row, const ImportField &f, const QString &ra
         // A leading apostrophe is how a spreadsheet is told to keep a number as text.
         if (f.key == Account && cleaned.startsWith(u'\''))
             cleaned = cleaned.mid(1).trimmed();
-        cleaned.replace(u'％', u'%');
-        // A rate under a caption in per cent ("利率(%)") is a per-cent figure;
-        // one below 0.1 there may as well be a fraction (0.0435 for 4.35%):
-        // kept as written, for the user to look at.
-        if (f.key == u"rate" && m_ratePercent && !cleaned.endsWith(u'%')) {
-            const Result<std::optional<double>> rate = LedgerAmount::parse(cleaned);
-            if (rate && rate->has_value() && std::abs(**rate) >= 0.1)
-                cleaned += u'%';
-            else if (rate && rate->has_value())
-                problem(row, f.key, QStringLiteral("利率“%1”写在百分比的列下，请核对是 %1% 还是 %2%").arg(cleaned).arg(**rate * 100, 0, 'g', 6),
-                        false);
-        }
+        if (f.key == u"rate")
+            cleaned = rateText(row, f, cleaned);
         if (!trouble.isEmpty())
             problem(row, f.key, f.caption + trouble, true);
         else if (f.maxLength > 0 && cleaned.size() > f.maxLength)
